@@ -1,0 +1,40 @@
+#pragma once
+#include <QMainWindow>
+#include <QString>
+
+// The main window: the named controls of every tab. Subsystems find controls by
+// their object names (control<TImageEdit>("bsSkinEdit246")) and attach their
+// behaviour in the Install* routines that the constructor calls.
+class TFormMain final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TFormMain(QWidget *parent = nullptr);
+    ~TFormMain() override;
+
+    // The named control; a missing name is a programming error (asserts, then nullptr).
+    template<class T = QWidget>
+    T *control(const QString &name) const
+    {
+        T *w = findChild<T *>(name);
+        Q_ASSERT_X(w, "TFormMain::control", qPrintable(name));
+        return w;
+    }
+    template<class T = QWidget>
+    T *control(const char *name) const
+    {
+        return control<T>(QString::fromLatin1(name));
+    }
+
+signals:
+    // FormCloseQuery has set StopFlag; the worker group stops its members.
+    void closeQueried();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildControls();
+    class QSystemTrayIcon *m_trayIcon = nullptr;
+};

@@ -1,0 +1,14 @@
+#pragma once
+#include <QChar>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// The one number syntax of the program (stored values, page figures, amounts):
+// optional blanks, an optional sign, digits with at most one decimal separator
+// (a lone separator reads as 0), an optional exponent, optional blanks, nothing else.
+std::optional<double> ParseNumber(QStringView text, QChar decimalSeparator);
+
+// Shortest general decimal text with at most 15 significant digits, scientific
+// notation only for very small or very large values (0.01642, 1.5E-6).
+QString FormatGeneral(double value, QChar decimalSeparator);

@@ -1,0 +1,12 @@
+#!/bin/sh
+# Installs what building, testing and running Tarvena need on Debian (12 or later).
+set -eu
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+    cmake make g++ pkg-config \
+    qt6-base-dev qt6-base-dev-tools libgl-dev \
+    libqt6network6 libqt6xml6 qt6-qpa-plugins \
+    fonts-liberation ca-certificates >/dev/null

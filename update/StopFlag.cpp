@@ -1,0 +1,3 @@
+#include "update/StopFlag.h"
+
+std::atomic<bool> StopFlag{false};
