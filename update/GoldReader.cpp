@@ -1,0 +1,62 @@
+#include "store/RateStore.h"
+#include "update/PageText.h"
+#include "update/ReaderSink.h"
+#include "update/ReaderSteps.h"
+#include "update/ReaderTables.h"
+#include "update/Readers.h"
+#include "update/StopFlag.h"
+
+using namespace ReaderSteps;
+
+void RunGoldReader(RunContext &context)
+{
+    ReaderSink &sink = *context.sink;
+    constexpr std::size_t count = GoldKinds.size();
+    const QString path = QStringLiteral("/fiyat");
+    RateStore store(context.storePath);
+
+    sink.setLabelText(QStringLiteral("bsSkinStdLabel144"), StampText(QDate::currentDate(), QTime::currentTime()));
+
+    std::array<QByteArray, count> buyCopies;
+    std::array<QByteArray, count> sellCopies;
+    for (std::size_t i = 0; i < count; ++i) {
+        buyCopies[i] = Download(context, path);
+        sellCopies[i] = Download(context, path);
+    }
+    if (StopFlag.load())
+        return;
+
+    if (PageText::FindFirst(sellCopies[0], GoldKinds[0].label) == 0) {
+        sink.showMessage(QStringLiteral("Kur bilgisi yok"));
+        return;
+    }
+
+    std::array<QByteArray, count> buyValues;
+    std::array<QByteArray, count> sellValues;
+    for (std::size_t i = 0; i < count; ++i) {
+        const GoldKind &kind = GoldKinds[i];
+        const qsizetype p = PageText::NameEnd(sellCopies[i], kind.label);
+        buyValues[i] = PageText::Take(PageText::Trim(PageText::CutFrom(buyCopies[i], p)), kind.buyPosition, GoldValueWidth);
+        sellValues[i] = PageText::Take(PageText::Trim(PageText::CutFrom(sellCopies[i], p)), kind.sellPosition, GoldValueWidth);
+    }
+
+    const QString buySection = QStringLiteral("Altın Alış");
+    const QString sellSection = QStringLiteral("Altın Satış");
+    for (std::size_t i = 0; i < count; ++i) {
+        const GoldKind &kind = GoldKinds[i];
+        const int image = TrendImageIndex(Figure(buyValues[i]), store.ReadFloat(buySection, kind.key, kind.trendDefault));
+        sink.setEditImage(kind.buyEdit.toString(), image);
+        sink.setEditImage(kind.sellEdit.toString(), image);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        store.WriteString(buySection, GoldKinds[i].key, Text(buyValues[i]));
+        store.WriteString(sellSection, GoldKinds[i].key, Text(sellValues[i]));
+    }
+    store.WriteDate(u"Altın Son Güncelleme", u"Tarih", QDate::currentDate());
+    store.WriteTime(u"Altın Son Güncelleme", u"Saat", QTime::currentTime());
+
+    for (std::size_t i = 0; i < count; ++i) {
+        sink.setEditText(GoldKinds[i].buyEdit.toString(), Text(buyValues[i]) + QStringLiteral("  TL"));
+        sink.setEditText(GoldKinds[i].sellEdit.toString(), Text(sellValues[i]) + QStringLiteral("  TL"));
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <stdexcept>
+
+// The readers' handling of page text: Windows-1254 bytes, never decoded;
+// positions count bytes from 1.
+
+// A figure cut from a page that is not a number ends the reader's run.
+class PageValueError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace PageText {
+
+// 1-based position of the first occurrence of name in text (exact bytes), 0 if absent.
+qsizetype FindFirst(QByteArrayView text, QByteArrayView name);
+
+// The bytes from 1-based position p up to, but not including, the text's last byte.
+QByteArray CutFrom(QByteArrayView text, qsizetype p);
+
+// Without the bytes with codes up to 32 at either end.
+QByteArray Trim(QByteArrayView text);
+
+// count bytes from 1-based position; shorter (or empty) where the text ends earlier.
+QByteArray Take(QByteArrayView text, qsizetype position, qsizetype count);
+
+// The 1-based position of the first byte behind the first occurrence of name; for
+// an absent name the name's length, so its text is cut near the page's start.
+qsizetype NameEnd(QByteArrayView text, QByteArrayView name);
+
+} // namespace PageText

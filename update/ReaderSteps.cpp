@@ -1,0 +1,43 @@
+#include "update/ReaderSteps.h"
+
+#include "store/DecimalSeparator.h"
+#include "store/NumberSyntax.h"
+#include "store/RateStore.h"
+#include "store/Win1254.h"
+#include "update/PageText.h"
+#include "update/Readers.h"
+#include "update/StopFlag.h"
+
+namespace ReaderSteps {
+
+QString StampText(QDate date, QTime time)
+{
+    return QStringLiteral("Son Güncelleme Tarihi : ") + ShortDateText(date) + QStringLiteral(" Saat : ") + LongTimeText(time);
+}
+
+QByteArray Download(RunContext &context, const QString &path)
+{
+    if (StopFlag.load())
+        return {};
+    return context.get(context.hostPort, path);
+}
+
+double Figure(QByteArrayView value)
+{
+    const std::optional<double> number = ParseNumber(Text(value), DecimalSeparator());
+    if (!number)
+        throw PageValueError("not a number: " + value.toByteArray().toStdString());
+    return *number;
+}
+
+QByteArray PerUnit(QByteArrayView value, int divisor)
+{
+    return FormatGeneral(Figure(value) / divisor, DecimalSeparator()).toLatin1();
+}
+
+QString Text(QByteArrayView value)
+{
+    return FromWin1254(value);
+}
+
+} // namespace ReaderSteps

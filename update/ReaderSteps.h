@@ -1,0 +1,28 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+struct RunContext;
+
+// Steps the three readers share.
+namespace ReaderSteps {
+
+// "Son Güncelleme Tarihi : <short date> Saat : <long time>"
+QString StampText(QDate date, QTime time);
+
+// One GET of path on the context's server, skipped (empty copy) while StopFlag is set.
+QByteArray Download(RunContext &context, const QString &path);
+
+// The figure as a number with the process-wide decimal separator; throws PageValueError.
+double Figure(QByteArrayView value);
+
+// A figure quoted for 100 units turned into the text of one unit (shortest general form).
+QByteArray PerUnit(QByteArrayView value, int divisor);
+
+// A cut value as the store and the edits take it: Windows-1254 bytes as text.
+QString Text(QByteArrayView value);
+
+} // namespace ReaderSteps
