@@ -2,9 +2,12 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QStringList>
+#include <QWidget>
 
 class QAbstractButton;
 class QButtonGroup;
+class QStackedWidget;
+class QToolButton;
 
 // Edit box with an image of ImageList1 at each edge: the row's flag at the left,
 // the trend picture at the right. -1 shows no image.
@@ -21,13 +24,14 @@ public:
     int rightImage() const { return m_rightImage; }
     void setRightImage(int index);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
-    void updateActions();
+    void updateMargins();
 
     int m_leftImage = -1;
     int m_rightImage = -1;
-    class QAction *m_leftAction = nullptr;
-    class QAction *m_rightAction = nullptr;
 };
 
 // Captioned group of radio items laid out in columns. setItemIndex() is silent;
@@ -42,10 +46,52 @@ public:
     void setItemIndex(int index);   // -1 clears the selection
     int count() const;
     QAbstractButton *button(int index) const;
+    int columns() const { return m_columns; }
 
 signals:
     void itemClicked(int index);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void arrangeButtons();
+
     QButtonGroup *m_group;
+    int m_columns;
+};
+
+// Page control with tabs in several rows: a bar of tab buttons (image above caption)
+// over a stack of tab sheets.
+class TPageControl : public QWidget
+{
+    Q_OBJECT
+public:
+    TPageControl(int tabsPerRow, QSize tabSize, QWidget *parent = nullptr);
+
+    // Adds a tab whose sheet carries sheetName; returns the sheet to fill.
+    QWidget *addTab(const QString &sheetName, const QString &caption, const QIcon &icon);
+
+    int count() const;
+    int currentIndex() const;
+    void setCurrentIndex(int index);
+    QWidget *sheet(int index) const;
+    QToolButton *tabButton(int index) const;
+    int tabBarHeight() const;
+
+signals:
+    void currentChanged(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void arrange();
+    void step(int delta);
+
+    QWidget *m_bar;
+    QButtonGroup *m_tabs;
+    QStackedWidget *m_stack;
+    int m_tabsPerRow;
+    QSize m_tabSize;
 };

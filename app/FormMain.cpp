@@ -5,6 +5,8 @@
 #include "update/StopFlag.h"
 
 #include <QCloseEvent>
+#include <QSystemTrayIcon>
+#include <QTimer>
 
 TFormMain::TFormMain(QWidget *parent)
     : QMainWindow(parent)
@@ -27,4 +29,28 @@ void TFormMain::closeEvent(QCloseEvent *event)
     StopFlag = true;
     emit closeQueried();
     event->accept();
+}
+
+void TFormMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    if (!m_trayIcon || !QSystemTrayIcon::isSystemTrayAvailable())
+        return; // no tray: the plain minimize stays
+    // Hiding from within the state change confuses some window managers: do it next.
+    QTimer::singleShot(0, this, [this] {
+        if (!isMinimized())
+            return;
+        hide();
+        m_trayIcon->show();
+    });
+}
+
+void TFormMain::restoreFromTray()
+{
+    m_trayIcon->hide();
+    showNormal();
+    raise();
+    activateWindow();
 }

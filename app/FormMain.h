@@ -36,5 +36,7 @@ protected:
 
 private:
     void buildControls();
+    // The tray icon stands in for the minimized window until it is activated.
+    void restoreFromTray();
     class QSystemTrayIcon *m_trayIcon = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 // ImageList1: 35 pictures of 16 x 16. 0-11 flags, 12 rose, 13 unchanged, 14 fell,
@@ -10,5 +11,6 @@ inline constexpr int Rose = 12;
 inline constexpr int Unchanged = 13;
 inline constexpr int Fell = 14;
 QIcon icon(int index);
-QPixmap pixmap(int index);
+QPixmap pixmap(int index); // cached; on other threads drawn afresh each call
+QImage image(int index);   // safe on any thread
 }

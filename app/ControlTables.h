@@ -1,0 +1,52 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// Names and texts of the main window's controls, one row per tab; the window is
+// built from these tables by one routine per kind of tab.
+
+inline constexpr int RateRows = 11;   // EURO first, then USD to SEK
+inline constexpr int Currencies = 12; // calculator order: lira first
+
+struct CurrencyTabControls
+{
+    QString caption;
+    QString sheet;
+    int tabImage = -1;
+    QString updateButton;
+    QString lastUpdateLabel;
+    QString ratePanel;
+    std::array<QString, RateRows> rowLabels;
+    std::array<QString, RateRows> sellBoxes;
+    std::array<QString, RateRows> buyBoxes;
+    QString currencyGroup;
+    QString decimalsGroup;
+    QString amountEdit;
+    QString calcButton;
+    std::array<QString, Currencies> resultBoxes;
+};
+
+// The twelve currency tabs in page order ("TCMB" first).
+const std::array<CurrencyTabControls, 12> &CurrencyTabTable();
+
+struct RateGridRow
+{
+    QString text;  // row label
+    int image;     // flag at the left of both boxes
+};
+const std::array<RateGridRow, RateRows> &RateGridRows();
+
+// Items of every currency group, and the flags beside the result boxes, top to bottom.
+const QStringList &CurrencyGroupItems();
+inline constexpr std::array<int, Currencies> ResultBoxImages{1, 10, 0, 2, 3, 4, 6, 5, 7, 8, 9, 11};
+
+struct GoldRow
+{
+    QString label;
+    QString text;
+    QString sellBox;
+    QString buyBox;
+};
+const std::array<GoldRow, RateRows> &GoldRows();

@@ -1,0 +1,11 @@
+#pragma once
+#include <QIcon>
+
+// Pictures of the main window beyond ImageList1: its icon (also the tray icon's)
+// and the three "Hakkında" menu items.
+namespace Pictures {
+QIcon windowIcon();   // 48, 32 and 16 pixels
+QIcon envelope();
+QIcon globe();
+QIcon information();  // blue disc with a white "i"
+}
