@@ -4,7 +4,8 @@
 
 class QTimer;
 
-// A label that shows and hides itself by a timer of its own.
+// A label that shows and hides itself by a timer of its own. It keeps blinking
+// while its parent is hidden: only the label's own hidden state changes.
 class TFlashingLabel : public QLabel
 {
     Q_OBJECT
@@ -37,13 +38,17 @@ signals:
 protected:
     virtual void timerTick();
     virtual void limitReached();
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void updateTimer();
+
     bool m_flashEnabled = true;
     int m_flashRate = 800;
     int m_flashLimit = 0;
     int m_cycleCount = 0;
+    bool m_pressed = false;
     QTimer *m_timer = nullptr;
     LimitReachedEvent m_onLimitReached;
 };

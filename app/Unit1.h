@@ -1,11 +1,72 @@
 #pragma once
 #include <QDialog>
+#include <QTextBrowser>
+#include <QUrl>
 
-// The supporters window "Hakkında".
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QToolButton;
+
+// The page area of the supporters window. Shows text and links only: a page from
+// the net must not pull in anything else (remote or local files), so every resource
+// but an inline data: address is refused. Links go to the system's browser.
+class TSupportersBrowser final : public QTextBrowser
+{
+    Q_OBJECT
+public:
+    explicit TSupportersBrowser(QWidget *parent = nullptr);
+    QVariant loadResource(int type, const QUrl &name) override;
+
+    // Where relative links of the page point to.
+    void setPageUrl(const QUrl &url) { m_pageUrl = url; }
+
+private:
+    QUrl m_pageUrl;
+};
+
+// The supporters window "Hakkında": a donation button, the supporters page
+// (loaded once at creation, in the background) and two contact labels.
 class TForm1 final : public QDialog
 {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
+
+    // The site whose "/destekleyenler.html" is shown ("host" or "host:port") and the
+    // bound on its download; taken by windows created afterwards. Empty host or a
+    // time-out of 0 or less restore the program's own values.
+    static void setSiteHostForTesting(const QString &host);
+    static void setPageTimeoutForTesting(int milliseconds);
+
+    // The address the page is loaded from.
+    QUrl pageUrl() const { return m_pageUrl; }
+    // Whether the page is still on its way.
+    bool pageLoading() const { return m_reply != nullptr; }
+
+    static constexpr int PageTimeoutMs = 15000;
+    static constexpr qint64 PageSizeLimit = 2 * 1024 * 1024;
+
+signals:
+    // The supporters page has been shown (true) or the notice in its place (false).
+    void pageFinished(bool loaded);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void FormCreate();
+    void pageDownloaded();
+    void showPageNotice();
+    void bsSkinSpeedButton1Click();
+    void bsSkinVistaGlowLabel5Click();
+
+    QUrl m_pageUrl;
+    QNetworkAccessManager *m_network = nullptr;
+    QNetworkReply *m_reply = nullptr;
+    QByteArray m_body;
+    TSupportersBrowser *m_browser = nullptr;
+    QLabel *m_pressedLabel = nullptr;
 };
