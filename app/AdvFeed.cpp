@@ -1,3 +1,4 @@
+#include "app/AdvFeed.h"
 #include "app/AdvFeedReader.h"
 #include "app/DownloadToFile.h"
 #include "app/FormMain.h"
@@ -90,16 +91,7 @@ public slots:
         }
     }
 
-    void bsSkinLinkLabel1Click()
-    {
-        if (m_link.contains(QChar(0))) {
-            MessageBox::showError(&m_form, QStringLiteral("Bir Problem Oluştu!"));
-            return;
-        }
-        // The feed is not authenticated: only web and mail addresses are opened,
-        // never a local file or program (Shell refuses every other scheme).
-        Shell::open(QUrl(m_link.trimmed(), QUrl::StrictMode));
-    }
+    void bsSkinLinkLabel1Click() { OpenAdvLink(&m_form, m_link); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -125,6 +117,17 @@ private:
 };
 
 } // namespace
+
+void OpenAdvLink(QWidget *parent, const QString &link)
+{
+    if (link.contains(QChar(0))) {
+        MessageBox::showError(parent, QStringLiteral("Bir Problem Oluştu!"));
+        return;
+    }
+    // The feed is not authenticated: only web and mail addresses are opened,
+    // never a local file or program (Shell refuses every other scheme).
+    Shell::open(QUrl(link.trimmed(), QUrl::StrictMode));
+}
 
 void InstallAdvertisement(TFormMain &form)
 {
