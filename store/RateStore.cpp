@@ -53,9 +53,10 @@ std::vector<Line> splitLines(QByteArrayView data)
     return lines;
 }
 
+// Only the space: a tab is part of the text (and so makes a number unreadable).
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ';
 }
 
 QByteArrayView trimmed(QByteArrayView v)
@@ -363,7 +364,13 @@ void RateStore::WriteString(QStringView section, QStringView key, const QString 
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         writeRefused(m_path);
-    if (file.write(updated) != updated.size() || !file.commit())
+    // The flush is checked here: QSaveFile's commit does not notice a failed final
+    // flush (disk full) and would put a cut-off file in place of the old one.
+    if (file.write(updated) != updated.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        writeRefused(m_path);
+    }
+    if (!file.commit())
         writeRefused(m_path);
 }
 

@@ -30,7 +30,12 @@ QString TempFolderPath()
     // The shared temporary folder is writable by everyone: a file name of our own
     // directly in it could be planted by another user as a link to their liking.
     // So everything lives in a folder only this user can enter.
-    const QString folder = QDir::tempPath() + QStringLiteral("/tarvena-") + QString::number(::getuid());
+    QString base = QDir::tempPath();
+    // A TMPDIR that names no folder comes back empty; the folder would then be
+    // made at the root of the file system.
+    if (base.isEmpty())
+        base = QStringLiteral("/tmp");
+    const QString folder = base + QStringLiteral("/tarvena-") + QString::number(::getuid());
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         refuse(folder, std::strerror(errno));
