@@ -1,0 +1,231 @@
+#include "sample-server/SampleSite.h"
+
+#include "sample-server/SampleFigures.h"
+
+#include "common/SamplePages.h"
+
+#include "Hosts.h"
+#include "fuel/Cities.h"
+#include "update/ReaderTables.h"
+
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace SampleSite {
+namespace {
+
+using SampleFigures::Source;
+
+SampleResponse page(const QByteArray &body, const QByteArray &contentType)
+{
+    SampleResponse response;
+    response.body = body;
+    response.contentType = contentType;
+    return response;
+}
+
+SampleResponse notFound(const QByteArray &path)
+{
+    SampleResponse response;
+    response.status = 404;
+    response.body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>404</title></head>"
+                    "<body><h1>404 Sayfa bulunamadı</h1><p>"
+                    + path.toPercentEncoding("/?=&") + "</p></body></html>\n";
+    return response;
+}
+
+QByteArray escaped(const QString &text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+QString siteUrl(const QString &path)
+{
+    return QStringLiteral("http://") + QLatin1String(Hosts::Site) + path;
+}
+
+// Query values as sent; the fuel reader sends them unencoded ("34R").
+QString queryValue(const QByteArray &query, const QString &key)
+{
+    return QUrlQuery(QString::fromLatin1(query)).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+SamplePages::Quote text(const SampleFigures::Quote &quote, int width)
+{
+    return {SampleFigures::fixedWidth(quote.buy, width).toLatin1(), SampleFigures::fixedWidth(quote.sell, width).toLatin1()};
+}
+
+} // namespace
+
+QByteArray bankPage(int readerRow, const QDateTime &now)
+{
+    const BankReaderRow &row = BankReaderRows.at(std::size_t(readerRow));
+    SamplePages::Quotes quotes;
+    for (const BankCurrency &currency : BankCurrencies) {
+        const QString key = currency.key.toString();
+        SampleFigures::Quote quote = SampleFigures::currency(Source(readerRow), key, now);
+        // Pages whose reader divides the yen quote it per 100 yen.
+        if (key == u"JPY" && row.jpyDivisor == 100)
+            quote = {quote.buy * 100, quote.sell * 100};
+        quotes.insert(key, text(quote, BankValueWidth));
+    }
+    return SamplePages::BankPage(quotes);
+}
+
+QByteArray bulletinPage(QDate date, const QDateTime &now)
+{
+    SamplePages::Quotes quotes;
+    for (const TcmbCurrency &currency : TcmbCurrencies) {
+        const QString key = currency.key.toString();
+        SampleFigures::Quote quote = SampleFigures::bulletin(key, date, now);
+        if (key == u"JPY") // the bulletin quotes 100 yen
+            quote = {quote.buy * 100, quote.sell * 100};
+        quotes.insert(key, text(quote, TcmbValueWidth));
+    }
+    return SamplePages::BulletinPage(quotes);
+}
+
+QByteArray goldPage(const QDateTime &now)
+{
+    SamplePages::Quotes quotes;
+    for (const GoldKind &kind : GoldKinds) {
+        const QString key = kind.key.toString();
+        quotes.insert(key, text(SampleFigures::gold(key, now), GoldValueWidth));
+    }
+    return SamplePages::GoldPage(quotes);
+}
+
+QDate bulletinDate(const QByteArray &path, QDate today)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^/kurlar/(\\d{4})(\\d{2})/(\\d{2})(\\d{2})(\\d{4})\\.html$"));
+    const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(path));
+    if (!m.hasMatch())
+        return {};
+    const int folderYear = m.captured(1).toInt(), folderMonth = m.captured(2).toInt();
+    const QDate date(m.captured(5).toInt(), m.captured(4).toInt(), m.captured(3).toInt());
+    if (!date.isValid() || date.year() != folderYear || date.month() != folderMonth)
+        return {};
+    if (date < FirstBulletin || date > today || date.dayOfWeek() > 5)
+        return {};
+    return date;
+}
+
+QByteArray fuelFeed(int cityIndex, QDate date)
+{
+    const City &city = Cities().at(std::size_t(cityIndex));
+    // No blanks between elements: the reader walks plain sibling lists, and
+    // whitespace nodes would count as rows there.
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>"
+                     + escaped(QStringLiteral("Akaryakıt Fiyatları - ") + city.text.trimmed().toString())
+                     + "</title><link>" + escaped(siteUrl(QStringLiteral("/"))) + "</link>"
+                     + "<description>" + escaped(QStringLiteral("Pompa fiyatları, litre başına"))
+                     + "</description><pubDate>"
+                     + QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy")).toLatin1()
+                     + " 06:00:00 +0300</pubDate>";
+    for (int kind = 0; kind < int(std::size(SampleFigures::FuelKinds)); ++kind) {
+        const double price = SampleFigures::fuel(kind, cityIndex, date);
+        const QString text = QString::number(price, 'f', 2).replace(u'.', u',') + QStringLiteral(" TL");
+        xml += "<item><title>" + escaped(QString::fromUtf8(SampleFigures::FuelKinds[kind].title))
+               + "</title><description>" + escaped(text) + "</description></item>";
+    }
+    xml += "</channel></rss>\n";
+    return xml;
+}
+
+QByteArray advertisementFeed()
+{
+    struct Entry
+    {
+        const char *client;
+        const char *path;
+        const char *hint;
+        const char *colour;
+        const char *style;
+    };
+    static constexpr Entry entries[] = {
+        {"Tarvena: döviz, altın ve akaryakıt fiyatları tek pencerede", "/",
+         "Web sayfamızı ziyaret edin", "clNavy", "1"},
+        {"Programı geliştirmemize destek olun - Destekleyenler", "/destekleyenler.html",
+         "Bağışta bulunanlar", "clMaroon", "3"},
+        {"81 ilin akaryakıt fiyatları Benzin - Petrol sekmesinde", "/",
+         "Şehrinizi seçip Güncelle'ye basın", "$00007F00", "2"},
+        {"Görüş ve önerileriniz için web sayfamıza bekleriz", "/",
+         "Tarvena web sayfası", "clRed", "0"},
+    };
+    // As the fuel feed: no whitespace nodes among "Reklam"'s children, they are counted.
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Reklam>";
+    int n = 0;
+    for (const Entry &e : entries) {
+        const QByteArray tag = "item" + QByteArray::number(++n);
+        xml += '<' + tag + "><Client>" + escaped(QString::fromUtf8(e.client)) + "</Client><Link>"
+               + escaped(siteUrl(QString::fromUtf8(e.path))) + "</Link><Hint>" + escaped(QString::fromUtf8(e.hint))
+               + "</Hint><Renk>" + e.colour + "</Renk><Stil>" + e.style + "</Stil></" + tag + '>';
+    }
+    xml += "</Reklam>\n";
+    return xml;
+}
+
+QByteArray supportersPage()
+{
+    static constexpr const char *names[] = {
+        "Ayşe Kaya", "Mehmet Öztürk", "Zeynep Arslan", "Emre Çelik", "Elif Şahin",
+        "Burak Aydın", "Selin Koç", "Oğuz Yıldız", "Gülşen Erdem", "Kerem Doğan",
+    };
+    QByteArray html = "<!DOCTYPE html>\n<html lang=\"tr\"><head><meta charset=\"utf-8\"><title>Destekleyenler</title>\n"
+                      "<style>body{font-family:Arial,sans-serif;font-size:12px;margin:8px;color:#123}"
+                      "h1{font-size:14px;color:#0a3d7a}li{margin:2px 0}</style></head>\n"
+                      "<body><h1>Tarvena'yı Destekleyenler</h1>\n<p>Bağışlarıyla programın gelişmesine katkıda "
+                      "bulunan herkese teşekkür ederiz.</p>\n<ul>\n";
+    for (const char *name : names)
+        html += "<li>" + escaped(QString::fromUtf8(name)) + "</li>\n";
+    html += "</ul>\n</body></html>\n";
+    return html;
+}
+
+QByteArray frontPage()
+{
+    return "<!DOCTYPE html>\n<html lang=\"tr\"><head><meta charset=\"utf-8\"><title>Tarvena</title></head>\n"
+           "<body><h1>Tarvena</h1>\n<p>Döviz kurları, altın ve akaryakıt fiyatları tek pencerede.</p>\n"
+           "<p><a href=\"/destekleyenler.html\">Destekleyenler</a></p>\n</body></html>\n";
+}
+
+SampleResponse respond(const SampleRequest &request, const QDateTime &now)
+{
+    static const QByteArray win1254 = "text/html; charset=windows-1254";
+    const QByteArray &path = request.path;
+
+    if (path == "/banka" || path.startsWith("/banka/")) {
+        for (int row = 0; row < int(BankReaderRows.size()); ++row) {
+            if (path == BankReaderRows[std::size_t(row)].pagePath.toLatin1())
+                return page(bankPage(row, now), win1254);
+        }
+        return notFound(path);
+    }
+    if (path.startsWith("/kurlar/")) {
+        const QDate date = bulletinDate(path, now.date());
+        return date.isValid() ? page(bulletinPage(date, now), win1254) : notFound(path);
+    }
+    if (path == "/fiyat")
+        return page(goldPage(now), win1254);
+    if (path == "/feed/benzin.php") {
+        const QString id = queryValue(request.query, QStringLiteral("cityid"));
+        const QString id2 = queryValue(request.query, QStringLiteral("cityid2"));
+        const auto &cities = Cities();
+        for (int i = 0; i < int(cities.size()); ++i) {
+            const City &city = cities[std::size_t(i)];
+            if (city.cityId == id && city.cityId2 == id2)
+                return page(fuelFeed(i, now.date()), "text/xml; charset=utf-8");
+        }
+        return notFound(request.target);
+    }
+    if (path == "/reklam.xml")
+        return page(advertisementFeed(), "text/xml; charset=utf-8");
+    if (path == "/destekleyenler.html")
+        return page(supportersPage(), "text/html; charset=utf-8");
+    if (path == "/" || path == "/index.html")
+        return page(frontPage(), "text/html; charset=utf-8");
+    return notFound(path);
+}
+
+} // namespace SampleSite
