@@ -1,5 +1,6 @@
 #include "app/Hooks.h"
 
+#include "app/ControlTables.h"
 #include "app/Controls.h"
 #include "app/FormMain.h"
 #include "calc/CalcBinding.h"
@@ -14,9 +15,32 @@
 
 namespace {
 
-constexpr std::size_t RowCount = 11;
+constexpr std::size_t RowCount = RateRows;
 
-// One tab's stored figures: which section fills which column of its grid.
+// Store sections of the twelve currency tabs in page order, then the gold tab.
+struct Sections
+{
+    const char16_t *source;  // "<source> Satış", "<source> Alış"
+    const char16_t *stamp;
+};
+constexpr Sections TabSections[13] = {
+    {u"Merkez Bankası", u"Son Güncelleme"},
+    {u"Serbest Piyasa", u"SerbestPiyasa Son Güncelleme"},
+    {u"ŞekerBank", u"ŞekerBank Son Güncelleme"},
+    {u"AkBank", u"AkBank Son Güncelleme"},
+    {u"İşBank", u"İşBank Son Güncelleme"},
+    {u"Garanti", u"Garanti Son Güncelleme"},
+    {u"YapıKredi", u"YapıKredi Son Güncelleme"},
+    {u"Ziraat", u"Ziraat Son Güncelleme"},
+    {u"Teb", u"Teb Son Güncelleme"},
+    {u"HalkBank", u"HalkBank Son Güncelleme"},
+    {u"VakıfBank", u"VakıfBank Son Güncelleme"},
+    {u"FinansBank", u"FinansBank Son Güncelleme"},
+    {u"Altın", u"Altın Son Güncelleme"},
+};
+constexpr std::size_t GoldTab = 12;
+
+// What one tab shows of the store: which section fills which column of its grid.
 struct StoredTab
 {
     QString sellSection;
@@ -28,72 +52,29 @@ struct StoredTab
     bool gold = false;
 };
 
-QString editName(int number)
-{
-    return QStringLiteral("bsSkinEdit") + QString::number(number);
-}
-
-// The free-market and bank grids number their edits from a base b: rows 2 to 11
-// are b to b+9 (sell) and b+10 to b+19 (buy), row 1 is b+20 (sell) and b+21 (buy).
-StoredTab numberedTab(const QString &source, const QString &stampSection, int label, int b)
-{
-    StoredTab t;
-    t.sellSection = source + QStringLiteral(" Satış");
-    t.buySection = source + QStringLiteral(" Alış");
-    t.stampSection = stampSection;
-    t.label = QStringLiteral("bsSkinStdLabel") + QString::number(label);
-    t.sellBoxes[0] = editName(b + 20);
-    t.buyBoxes[0] = editName(b + 21);
-    for (std::size_t r = 1; r < RowCount; ++r) {
-        t.sellBoxes[r] = editName(b + int(r) - 1);
-        t.buyBoxes[r] = editName(b + 10 + int(r) - 1);
-    }
-    return t;
-}
-
-// Source order of the store's own tables; nothing depends on it.
 std::array<StoredTab, 13> storedTabs()
 {
-    StoredTab tcmb;
-    tcmb.sellSection = QStringLiteral("Merkez Bankası Satış");
-    tcmb.buySection = QStringLiteral("Merkez Bankası Alış");
-    tcmb.stampSection = QStringLiteral("Son Güncelleme");
-    tcmb.label = QStringLiteral("bsSkinStdLabel12");
-    // Row 1 holds the euro although its boxes are named "tl".
-    const char *const codes[RowCount] = {"tl", "us", "sa", "gb", "jp", "ch", "ca", "no", "au", "dk", "se"};
-    for (std::size_t r = 0; r < RowCount; ++r) {
-        tcmb.sellBoxes[r] = QLatin1StringView(codes[r]) + QLatin1Char('5');
-        tcmb.buyBoxes[r] = QLatin1StringView(codes[r]) + QLatin1Char('4');
+    std::array<StoredTab, 13> tabs;
+    for (std::size_t t = 0; t < tabs.size(); ++t) {
+        const QString source = QString::fromUtf16(TabSections[t].source);
+        tabs[t].sellSection = source + QStringLiteral(" Satış");
+        tabs[t].buySection = source + QStringLiteral(" Alış");
+        tabs[t].stampSection = QString::fromUtf16(TabSections[t].stamp);
+        if (t == GoldTab) {
+            tabs[t].gold = true;
+            tabs[t].label = QStringLiteral("bsSkinStdLabel144");
+            for (std::size_t r = 0; r < RowCount; ++r) {
+                tabs[t].sellBoxes[r] = GoldRows()[r].sellBox;
+                tabs[t].buyBoxes[r] = GoldRows()[r].buyBox;
+            }
+        } else {
+            const CurrencyTabControls &controls = CurrencyTabTable()[t];
+            tabs[t].label = controls.lastUpdateLabel;
+            tabs[t].sellBoxes = controls.sellBoxes;
+            tabs[t].buyBoxes = controls.buyBoxes;
+        }
     }
-
-    StoredTab gold;
-    gold.sellSection = QStringLiteral("Altın Satış");
-    gold.buySection = QStringLiteral("Altın Alış");
-    gold.stampSection = QStringLiteral("Altın Son Güncelleme");
-    gold.label = QStringLiteral("bsSkinStdLabel144");
-    gold.gold = true;
-    const int goldSell[RowCount] = {406, 386, 387, 388, 389, 390, 391, 392, 393, 394, 395};
-    const int goldBuy[RowCount] = {407, 396, 397, 398, 399, 400, 401, 402, 403, 404, 405};
-    for (std::size_t r = 0; r < RowCount; ++r) {
-        gold.sellBoxes[r] = editName(goldSell[r]);
-        gold.buyBoxes[r] = editName(goldBuy[r]);
-    }
-
-    return {
-        tcmb,
-        numberedTab(QStringLiteral("Serbest Piyasa"), QStringLiteral("SerbestPiyasa Son Güncelleme"), 108, 246),
-        numberedTab(QStringLiteral("Garanti"), QStringLiteral("Garanti Son Güncelleme"), 36, 71),
-        numberedTab(QStringLiteral("ŞekerBank"), QStringLiteral("ŞekerBank Son Güncelleme"), 96, 211),
-        numberedTab(QStringLiteral("AkBank"), QStringLiteral("AkBank Son Güncelleme"), 175, 1),
-        numberedTab(QStringLiteral("İşBank"), QStringLiteral("İşBank Son Güncelleme"), 24, 36),
-        numberedTab(QStringLiteral("YapıKredi"), QStringLiteral("YapıKredi Son Güncelleme"), 48, 106),
-        numberedTab(QStringLiteral("Ziraat"), QStringLiteral("Ziraat Son Güncelleme"), 60, 281),
-        numberedTab(QStringLiteral("Teb"), QStringLiteral("Teb Son Güncelleme"), 72, 141),
-        numberedTab(QStringLiteral("HalkBank"), QStringLiteral("HalkBank Son Güncelleme"), 120, 316),
-        numberedTab(QStringLiteral("VakıfBank"), QStringLiteral("VakıfBank Son Güncelleme"), 84, 176),
-        numberedTab(QStringLiteral("FinansBank"), QStringLiteral("FinansBank Son Güncelleme"), 132, 351),
-        gold,
-    };
+    return tabs;
 }
 
 // Keys of the grid rows, top to bottom.
@@ -156,8 +137,8 @@ void RestoreStoredRates(TFormMain &form)
     // "TCMB", "Serbest Piyasa", "Garanti", "ŞekerBank", "AkBank", "İşBankası", … in page-order indexes.
     static constexpr int calcOrder[CrossRates::CalcTabCount] = {0, 1, 5, 2, 3, 4, 6, 7, 8, 9, 10, 11};
     for (const int calcTab : calcOrder) {
-        const CalcControlNames &names = CalcControls(calcTab);
-        form.control<TRadioGroup>(names.baseGroup)->setItemIndex(0);
+        const CurrencyTabControls &names = CurrencyTabTable()[std::size_t(calcTab)];
+        form.control<TRadioGroup>(names.currencyGroup)->setItemIndex(0);
         form.control<TRadioGroup>(names.decimalsGroup)->setItemIndex(3);
         CalcCrossRates(form, calcTab);
     }
