@@ -1,6 +1,5 @@
 #include "update/ReaderSteps.h"
 
-#include "store/DecimalSeparator.h"
 #include "store/NumberSyntax.h"
 #include "store/RateStore.h"
 #include "store/Win1254.h"
@@ -24,7 +23,8 @@ QByteArray Download(RunContext &context, const QString &path)
 
 double Figure(QByteArrayView value)
 {
-    const std::optional<double> number = ParseNumber(Text(value), DecimalSeparator());
+    // Page figures always carry '.', whatever the process-wide separator says.
+    const std::optional<double> number = ParseNumber(Text(value), u'.');
     if (!number)
         throw PageValueError("not a number: " + value.toByteArray().toStdString());
     return *number;
@@ -32,7 +32,7 @@ double Figure(QByteArrayView value)
 
 QByteArray PerUnit(QByteArrayView value, int divisor)
 {
-    return FormatGeneral(Figure(value) / divisor, DecimalSeparator()).toLatin1();
+    return FormatGeneral(Figure(value) / divisor, u'.').toLatin1();
 }
 
 QString Text(QByteArrayView value)

@@ -16,7 +16,7 @@ QString StampText(QDate date, QTime time);
 // One GET of path on the context's server, skipped (empty copy) while StopFlag is set.
 QByteArray Download(RunContext &context, const QString &path);
 
-// The figure as a number with the process-wide decimal separator; throws PageValueError.
+// A figure cut from a page as a number ('.' decimals); throws PageValueError.
 double Figure(QByteArrayView value);
 
 // A figure quoted for 100 units turned into the text of one unit (shortest general form).
