@@ -1,0 +1,274 @@
+// Opens the main window offscreen against the servers compiled in (the sample
+// server with the `sample` preset), presses every update button, waits for the
+// updates and saves a picture of each tab and of the supporters window.
+//   screenshots [--out DIR] [--timeout SECONDS]
+// Prints the folder, the time from the program's start to the window shown and
+// the time of one full update of the thirteen rate tabs on stdout.
+#include "app/Controls.h"
+#include "app/FormMain.h"
+#include "app/Hooks.h"
+#include "app/MessageBox.h"
+#include "app/Shell.h"
+#include "app/Unit1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPixmap>
+#include <QSet>
+#include <QToolButton>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+// The thirteen rate tabs' update buttons, in tab order, and the fuel tab's.
+constexpr const char *UpdateButtons[] = {
+    "bsSkinSpeedButton1",  "bsSkinSpeedButton16", "bsSkinSpeedButton14", "bsSkinSpeedButton2",
+    "bsSkinSpeedButton4",  "bsSkinSpeedButton6",  "bsSkinSpeedButton8",  "bsSkinSpeedButton18",
+    "bsSkinSpeedButton10", "bsSkinSpeedButton20", "bsSkinSpeedButton12", "bsSkinSpeedButton22",
+    "bsSkinSpeedButton24",
+};
+constexpr char FuelButton[] = "bsSkinSpeedButton25";
+constexpr char BusyPanel[] = "bsSkinPanel43";
+
+void say(const QString &line)
+{
+    std::fputs(qPrintable(line + u'\n'), stdout);
+    std::fflush(stdout);
+}
+
+void warn(const QString &line)
+{
+    std::fputs(qPrintable(QStringLiteral("screenshots: ") + line + u'\n'), stderr);
+    std::fflush(stderr);
+}
+
+// Milliseconds the process had run before main(): loading the libraries counts
+// as part of the start. Linux only; elsewhere 0.
+qint64 msBeforeMain()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray statText = stat.readAll();
+    // Fields after the command name, which may hold blanks, start behind its ')'.
+    const QList<QByteArray> fields = statText.mid(statText.lastIndexOf(')') + 2).split(' ');
+    const long ticks = sysconf(_SC_CLK_TCK);
+    if (fields.size() < 20 || ticks <= 0)
+        return 0;
+    const double startedAt = fields[19].toDouble() / double(ticks); // field 22: start time
+    const double now = uptime.readAll().split(' ').value(0).toDouble();
+    return qMax<qint64>(0, qint64((now - startedAt) * 1000));
+}
+
+// Handles events until the condition holds or the deadline passes.
+bool waitFor(const std::function<bool()> &condition, QDeadlineTimer deadline)
+{
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+// Records the first paint of a widget and every button's being disabled.
+class Watcher final : public QObject
+{
+public:
+    bool painted = false;
+    QSet<QObject *> disabledOnce;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        else if (event->type() == QEvent::EnabledChange) {
+            if (auto *w = qobject_cast<QWidget *>(watched); w && !w->isEnabled())
+                disabledOnce.insert(watched);
+        }
+        return false;
+    }
+};
+
+QString slug(const QString &caption)
+{
+    static const QString from = QStringLiteral("çğıöşüÇĞİÖŞÜ");
+    static const QString to = QStringLiteral("cgiosuCGIOSU");
+    QString out;
+    for (QChar c : caption) {
+        const qsizetype i = from.indexOf(c);
+        if (i >= 0)
+            c = to[i];
+        out += c.isLetterOrNumber() && c.unicode() < 128 ? c.toLower() : u'-';
+    }
+    while (out.contains(QStringLiteral("--")))
+        out.replace(QStringLiteral("--"), QStringLiteral("-"));
+    while (out.startsWith(u'-'))
+        out.remove(0, 1);
+    while (out.endsWith(u'-'))
+        out.chop(1);
+    return out;
+}
+
+bool save(QWidget *widget, const QDir &folder, const QString &name)
+{
+    const QString path = folder.filePath(name);
+    if (!widget->grab().save(path, "PNG")) {
+        warn(QStringLiteral("cannot write ") + path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    const qint64 startOffset = msBeforeMain();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvena"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarvena"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Pictures of every tab after a full update."));
+    parser.addHelpOption();
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the pictures."),
+                                       QStringLiteral("folder"), QStringLiteral("screenshots"));
+    const QCommandLineOption timeoutOption(QStringLiteral("timeout"),
+                                           QStringLiteral("Limit for all updates, in seconds."),
+                                           QStringLiteral("seconds"), QStringLiteral("180"));
+    parser.addOption(outOption);
+    parser.addOption(timeoutOption);
+    parser.process(app);
+
+    QDir folder(parser.value(outOption));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        warn(QStringLiteral("cannot create ") + folder.path());
+        return 1;
+    }
+    folder.setPath(folder.absolutePath());
+    const int timeoutSeconds = qMax(1, parser.value(timeoutOption).toInt());
+
+    // Nothing may wait for a person: boxes are written out, addresses and beeps dropped.
+    MessageBox::setHook([](const QString &caption, const QString &text, QMessageBox::Icon) {
+        warn(QStringLiteral("message box \"%1\": %2").arg(caption, text));
+    });
+    Shell::setOpenHook([](const QUrl &url) { warn(QStringLiteral("would open ") + url.toString()); });
+    Shell::setBeepHook([] {});
+
+    Watcher watcher;
+    TFormMain formMain;
+    TForm1 form1;
+    InstallMenuActions(formMain, form1);
+    formMain.installEventFilter(&watcher);
+    formMain.show();
+    if (!waitFor([&] { return watcher.painted; }, QDeadlineTimer(30'000))) {
+        warn(QStringLiteral("the main window was never drawn"));
+        return 1;
+    }
+    const qint64 shownMs = startOffset + sinceMain.elapsed();
+    formMain.removeEventFilter(&watcher);
+
+    say(QStringLiteral("pictures: ") + folder.path());
+    say(QStringLiteral("start to window shown: %1 ms").arg(shownMs));
+
+    // There is no bulletin on a weekend; the last weekday's makes a fuller picture.
+    if (auto *date = formMain.findChild<QDateEdit *>(QStringLiteral("tarih"))) {
+        QDate day = date->date();
+        while (day.dayOfWeek() > 5)
+            day = day.addDays(-1);
+        if (day != date->date()) {
+            date->setDate(day);
+            say(QStringLiteral("bulletin date: ") + day.toString(Qt::ISODate));
+        }
+    }
+
+    QList<QAbstractButton *> buttons;
+    for (const char *name : UpdateButtons) {
+        auto *button = formMain.findChild<QAbstractButton *>(QLatin1String(name));
+        if (!button) {
+            warn(QStringLiteral("no button ") + QLatin1String(name));
+            return 1;
+        }
+        button->installEventFilter(&watcher);
+        buttons.append(button);
+    }
+    auto *busy = formMain.findChild<QWidget *>(QLatin1String(BusyPanel));
+
+    QElapsedTimer update;
+    update.start();
+    for (QAbstractButton *button : buttons)
+        button->click();
+    const auto finished = [&] {
+        if (busy && busy->isVisible())
+            return false;
+        for (QAbstractButton *button : buttons) {
+            if (!watcher.disabledOnce.contains(button) || !button->isEnabled())
+                return false;
+        }
+        return true;
+    };
+    const bool allDone = waitFor(finished, QDeadlineTimer(qint64(timeoutSeconds) * 1000));
+    const qint64 updateMs = update.elapsed();
+    if (allDone) {
+        say(QStringLiteral("update of all thirteen tabs: %1 ms").arg(updateMs));
+    } else {
+        QStringList pending;
+        for (QAbstractButton *button : buttons) {
+            if (!watcher.disabledOnce.contains(button) || !button->isEnabled())
+                pending.append(button->objectName());
+        }
+        warn(QStringLiteral("updates unfinished after %1 s: %2").arg(timeoutSeconds).arg(pending.join(u' ')));
+    }
+
+    bool ok = allDone;
+    if (auto *fuel = formMain.findChild<QAbstractButton *>(QLatin1String(FuelButton))) {
+        QElapsedTimer fuelTimer;
+        fuelTimer.start();
+        fuel->click(); // the fuel update runs in the click itself
+        say(QStringLiteral("fuel update: %1 ms").arg(fuelTimer.elapsed()));
+    } else {
+        warn(QStringLiteral("no button ") + QLatin1String(FuelButton));
+        ok = false;
+    }
+    QApplication::processEvents();
+
+    auto *pages = formMain.findChild<TPageControl *>(QStringLiteral("bsSkinPageControl1"));
+    if (!pages) {
+        warn(QStringLiteral("no page control"));
+        return 1;
+    }
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        QApplication::processEvents();
+        const QString caption = pages->tabButton(i) ? pages->tabButton(i)->text() : QString();
+        const QString name = QStringLiteral("%1-%2.png").arg(i + 1, 2, 10, QLatin1Char('0')).arg(slug(caption));
+        ok = save(&formMain, folder, name) && ok;
+    }
+
+    // The supporters window, shown without a modal loop so that it can be drawn.
+    form1.show();
+    if (!waitFor([&] { return !form1.pageLoading(); }, QDeadlineTimer(qint64(TForm1::PageTimeoutMs) + 5000)))
+        warn(QStringLiteral("the supporters page did not arrive"));
+    QApplication::processEvents();
+    ok = save(&form1, folder, QStringLiteral("%1-destekleyenler.png").arg(pages->count() + 1, 2, 10, QLatin1Char('0')))
+         && ok;
+    form1.hide();
+
+    formMain.close();
+    return ok ? 0 : 1;
+}
