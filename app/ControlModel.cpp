@@ -177,6 +177,7 @@ void buildCurrencyTab(QWidget *sheet, const CurrencyTabControls &tab, bool withD
     auto *currency = named(new TRadioGroup(QStringLiteral("ÇAPRAZ KUR HESAPLAMA"), CurrencyGroupItems(), 1, sheet),
                            tab.currencyGroup);
     currency->setGeometry(464, 64, 308, 297);
+    currency->setMaximumItemWidth(635 - 464 - 4 - 2);
 
     // Created after the group so they lie over its right part, each level with its item.
     for (int i = 0; i < Currencies; ++i) {

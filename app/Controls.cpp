@@ -107,6 +107,12 @@ QAbstractButton *TRadioGroup::button(int index) const
     return m_group->button(index);
 }
 
+void TRadioGroup::setMaximumItemWidth(int width)
+{
+    m_maximumItemWidth = width;
+    arrangeButtons();
+}
+
 void TRadioGroup::resizeEvent(QResizeEvent *event)
 {
     QGroupBox::resizeEvent(event);
@@ -121,13 +127,15 @@ void TRadioGroup::arrangeButtons()
     if (n == 0)
         return;
     const int perColumn = (n + m_columns - 1) / m_columns;
-    const QRect area = rect().adjusted(8, 13, -4, -8);
+    const QRect area = rect().adjusted(4, 13, -4, -8);
     const int cellWidth = area.width() / m_columns;
     const int cellHeight = area.height() / perColumn;
     for (int i = 0; i < n; ++i) {
         QAbstractButton *radio = m_group->button(i);
         const QSize hint = radio->sizeHint();
-        const int w = qMin(hint.width(), cellWidth);
+        int w = qMin(hint.width(), cellWidth);
+        if (m_maximumItemWidth >= 0)
+            w = qMin(w, m_maximumItemWidth);
         const int h = qMin(hint.height(), qMax(cellHeight, 1));
         const int x = area.left() + (i / perColumn) * cellWidth;
         const int y = area.top() + (i % perColumn) * cellHeight + (cellHeight - h) / 2;

@@ -47,6 +47,9 @@ public:
     int count() const;
     QAbstractButton *button(int index) const;
     int columns() const { return m_columns; }
+    // Items are at most this wide (-1: their cell), so that controls placed over the
+    // group's right part leave their texts readable.
+    void setMaximumItemWidth(int width);
 
 signals:
     void itemClicked(int index);
@@ -59,6 +62,7 @@ private:
 
     QButtonGroup *m_group;
     int m_columns;
+    int m_maximumItemWidth = -1;
 };
 
 // Page control with tabs in several rows: a bar of tab buttons (image above caption)

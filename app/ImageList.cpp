@@ -11,6 +11,16 @@
 
 #include <array>
 
+// The library's resources are not linked in by themselves.
+static void ensureResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 namespace {
 
 constexpr int Side = 16;
@@ -30,6 +40,7 @@ void beginPainter(QPainter &p)
 
 QImage flag(const char *file)
 {
+    ensureResources();
     QImage picture = blank();
     const QImage source(QStringLiteral(":/images/flags/%1.png").arg(QLatin1String(file)));
     if (source.isNull())
