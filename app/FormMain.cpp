@@ -21,7 +21,11 @@ TFormMain::TFormMain(QWidget *parent)
     RestoreStoredRates(*this);
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    // A run still active reports to the window: let it finish while all is there.
+    ReleaseWorkers(*this);
+}
 
 void TFormMain::closeEvent(QCloseEvent *event)
 {

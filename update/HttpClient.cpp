@@ -56,9 +56,10 @@ QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery)
     bool tooLarge = false;
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
                      [&reply, &tooLarge](qint64 received, qint64 total) {
-                         if (received > MaxBodyBytes || total > MaxBodyBytes) {
+                         if (!tooLarge && (received > MaxBodyBytes || total > MaxBodyBytes)) {
                              tooLarge = true;
-                             reply->abort();
+                             // Not from within the reply's own signal: queued to the loop below.
+                             QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
                          }
                      });
     // This thread has no event loop of its own; the reply needs one to progress.
