@@ -46,11 +46,12 @@ bool DownloadToFile(const QString &url, const QString &path)
     bool failed = false;
     qint64 received = 0;
     QEventLoop loop;
+    // Aborted from the event loop: aborting inside the reply's own signals upsets its bookkeeping.
     auto fail = [&] {
         if (failed)
             return;
         failed = true;
-        reply->abort();
+        QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
     };
     auto statusOk = [&] {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -82,7 +83,7 @@ bool DownloadToFile(const QString &url, const QString &path)
         loop.exec();
     if (!reply->isFinished()) {
         // The application is quitting and ended every loop: give up.
-        fail();
+        reply->abort();
         return false;
     }
     if (failed || reply->error() != QNetworkReply::NoError || !statusOk())

@@ -233,10 +233,9 @@ private slots:
                                + "\">]><Reklam>" + entryXml("item1", "x&xxe;y", "http://a/&xxe;", "clRed", "1")
                                + "</Reklam>";
         const std::optional<AdvEntry> entry = ReadAdvEntry(xxe, random);
-        if (entry) {
-            QVERIFY(!entry->client.contains(QLatin1String("GIZLI")));
-            QVERIFY(!entry->link.contains(QLatin1String("GIZLI")));
-        }
+        QVERIFY(entry);
+        QCOMPARE(entry->client, QStringLiteral("xy"));
+        QCOMPARE(entry->link, QStringLiteral("http://a/"));
         // Nor is an external DTD that would declare the entity.
         const QString dtdPath = m_tmp.filePath(QStringLiteral("reklam.dtd"));
         QFile dtdFile(dtdPath);
@@ -247,16 +246,15 @@ private slots:
                                + QUrl::fromLocalFile(dtdPath).toEncoded() + "\"><Reklam>"
                                + entryXml("item1", "a&sec;", "http://a/", "clRed", "1") + "</Reklam>";
         const std::optional<AdvEntry> withDtd = ReadAdvEntry(dtd, random);
-        if (withDtd)
-            QVERIFY(!withDtd->client.contains(QLatin1String("GIZLI")));
+        QVERIFY(withDtd);
+        QCOMPARE(withDtd->client, QStringLiteral("a"));
     }
 
     void entityBombIsRefused()
     {
         AdvRandom random;
-        const std::optional<AdvEntry> entry = ReadAdvEntry(fixture("billion_laughs.xml"), random);
-        if (entry)
-            QVERIFY(entry->client.size() < 100000);
+        // Cut off by the reader's expansion limit: the whole feed is refused.
+        QVERIFY(!ReadAdvEntry(fixture("billion_laughs.xml"), random));
     }
 
     // --- DownloadToFile ---

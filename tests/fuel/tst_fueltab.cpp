@@ -62,6 +62,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_tmp.isValid());
+        // The rows sort the way the user's (Turkish) system compares texts.
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
         qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
         MessageBox::setHook([this](const QString &, const QString &text, QMessageBox::Icon) { m_boxes.append(text); });
         // The window is never shown here, but keep its feed off the internet all the same.
@@ -117,7 +119,7 @@ private slots:
             QVERIFY(!feed.error.isEmpty());
             QVERIFY(feed.rows.isEmpty());
         }
-        QVERIFY(ReadFuelFeed(fixture("benzin_malformed.xml")).error.contains(QLatin1String("satır 4")));
+        QVERIFY(ReadFuelFeed(fixture("benzin_malformed.xml")).error.contains(QStringLiteral("satır 4")));
     }
 
     void readerIsSafeWithEntities()
@@ -131,11 +133,10 @@ private slots:
                                + QUrl::fromLocalFile(secretPath).toEncoded()
                                + "\">]><rss><channel><item><title>a&xxe;</title><description>&xxe;</description>"
                                  "</item></channel></rss>";
+        // The external entity is left unresolved and its file unread.
         const FuelFeed feed = ReadFuelFeed(xxe);
-        for (const FuelRow &row : feed.rows) {
-            QVERIFY(!row.title.contains(QLatin1String("GIZLI")));
-            QVERIFY(!row.description.contains(QLatin1String("GIZLI")));
-        }
+        QVERIFY(feed.ok());
+        QCOMPARE(feed.rows, (Rows{{"a", ""}}));
         // The expansion is cut off with the reader's error instead of growing without end.
         const FuelFeed bomb = ReadFuelFeed(fixture("billion_laughs.xml"));
         QVERIFY(!bomb.ok());
@@ -191,6 +192,7 @@ private slots:
         SetFuelHostForTesting(server.hostPort());
         TFormMain form;
         press(form);
+        // In code-point order "İ" would come after "M".
         const Rows expected{{"Benzin", "44,05 TL"}, {"İkmal & LPG", "21,90 TL"}, {"Motorin", "42,17 TL"}};
         QCOMPARE(shownRows(form), expected);
         QVERIFY(!QFile::exists(copyPath()));
