@@ -101,7 +101,7 @@ const std::array<QString, RowCount> &goldKeys()
 
 double restoreDefault(const StoredTab &tab, const QString &section, const QString &key)
 {
-    if (tab.gold && section == tab.buySection && key == QLatin1StringView("Gram Altın (Has)"))
+    if (tab.gold && section == tab.buySection && key == u"Gram Altın (Has)")
         return 2.425;
     return 0;
 }

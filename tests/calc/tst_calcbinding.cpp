@@ -9,6 +9,8 @@
 #include "store/RateStore.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,6 +61,8 @@ private slots:
     void triggersRunOnlyTheirTab();
     void badAmountWarnsAndChangesNothing_data();
     void badAmountWarnsAndChangesNothing();
+    void typingAloneDoesNotRecompute();
+    void pastedLettersAreCaughtByTheRun();
     void ratesReadAfreshEveryRun();
     void storedZeroRate();
     void unsafeTemporaryFolderUsesDefaults();
@@ -254,6 +258,34 @@ void TestCalcBinding::badAmountWarnsAndChangesNothing()
     QTest::keyClick(c<QLineEdit>(tab(bank).amountEdit), Qt::Key_Return);
     QCOMPARE(m_boxes.size(), 2);
     QCOMPARE(results(bank), before);
+}
+
+void TestCalcBinding::typingAloneDoesNotRecompute()
+{
+    auto *edit = c<QLineEdit>(tab(0).amountEdit);
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("5,5"));
+    QCOMPARE(edit->text(), QStringLiteral("15.5"));
+    QCOMPARE(results(0), suffixed(setA()));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(results(0)[0], QStringLiteral("15.5  TLR"));
+    QCOMPARE(results(0)[1], QStringLiteral("7.6505  EUR"));
+}
+
+void TestCalcBinding::pastedLettersAreCaughtByTheRun()
+{
+    auto *edit = c<QLineEdit>(tab(1).amountEdit);
+    QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("1x"));
+    QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].text, QStringLiteral("Yanlış Değer!"));
+    QCOMPARE(results(1), suffixed(setA()));
+    QCOMPARE(enabled(1), allButOne(0));
 }
 
 void TestCalcBinding::ratesReadAfreshEveryRun()
