@@ -61,9 +61,6 @@ bool DownloadToFile(const QString &url, const QString &path)
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
         if (failed)
             return;
-        // A redirect's own body is not part of the resource.
-        if (reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
-            return;
         if (!statusOk())
             return fail();
         const QByteArray chunk = reply->readAll();
