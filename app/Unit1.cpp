@@ -209,12 +209,12 @@ void TForm1::buildControls()
     top->setFrameShape(QFrame::StyledPanel);
     top->setGeometry(0, 0, 369, 80);
 
-    const QFont lineFont = arialPixels(11);
+    // The first line only just fits the window's width at this size.
     centredLabel(top, "bsSkinStdLabel1",
                  QStringLiteral("Programlarımızı Daha Fazla Geliştirebilmemiz İçin Lütfen Bağışta Bulununuz"),
-                 lineFont, 4, 14);
+                 arialPixels(10), 4, 14);
     centredLabel(top, "bsSkinStdLabel3", QStringLiteral("Bağışta Bulunanlar Bu Bölümde Yer Alacaktır."),
-                 lineFont, 18, 14);
+                 arialPixels(11), 18, 14);
 
     auto *donate = new QToolButton(top);
     donate->setObjectName(QStringLiteral("bsSkinSpeedButton1"));
@@ -295,8 +295,7 @@ void TForm1::pageDownloaded()
 
 void TForm1::showPageNotice()
 {
-    m_browser->setHtml(QStringLiteral("<p align=\"center\" style=\"margin-top: 40px\">"
-                                      "Destekleyenler sayfası şu anda yüklenemedi.</p>"));
+    m_browser->setHtml(QStringLiteral("<br><br><p align=\"center\">Destekleyenler sayfası şu anda yüklenemedi.</p>"));
 }
 
 void TForm1::bsSkinSpeedButton1Click()
