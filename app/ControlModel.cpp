@@ -177,6 +177,8 @@ void buildCurrencyTab(QWidget *sheet, const CurrencyTabControls &tab, bool withD
     auto *currency = named(new TRadioGroup(QStringLiteral("ÇAPRAZ KUR HESAPLAMA"), CurrencyGroupItems(), 1, sheet),
                            tab.currencyGroup);
     currency->setGeometry(464, 64, 308, 297);
+    // The longest item ("SUUDİ ARABİSTAN RİYALI") must end before the result boxes.
+    currency->setFont(pixelFont(sheet, 11, false));
     currency->setMaximumItemWidth(635 - 464 - 4 - 2);
 
     // Created after the group so they lie over its right part, each level with its item.
@@ -230,6 +232,7 @@ void buildFuelTab(QWidget *sheet)
     layout->addWidget(lv);
     lv->setColumnCount(2);
     lv->setHeaderLabels({QStringLiteral("Cinsi"), QStringLiteral("Fiyat  (Litre)")});
+    lv->setFrameShape(QFrame::NoFrame); // the panel around it is the frame
     lv->setRootIsDecorated(false);
     lv->setItemsExpandable(false);
     lv->setUniformRowHeights(true);

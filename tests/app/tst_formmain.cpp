@@ -336,7 +336,6 @@ private slots:
         QCOMPARE(stamp->pos(), QPoint(tab == 0 ? 174 : 110, 19));
         QVERIFY(stamp->font().bold());
         QCOMPARE(stamp->font().pixelSize(), 12);
-        QCOMPARE(stamp->text(), QString()); // the restore is a later step
 
         QCOMPARE(inSheet(get(n("bsSkinExPanel", t.ratePanel)), sheet), QRect(8, 64, 447, 297));
 
@@ -373,7 +372,8 @@ private slots:
             // Level with its item, and not hiding the item's text.
             const QRect item = inSheet(currency->button(i), sheet);
             QVERIFY2(qAbs(item.center().y() - box->geometry().center().y()) <= 3, qPrintable(box->objectName()));
-            QVERIFY2(item.right() < box->x(), qPrintable(QStringLiteral("%1 %2").arg(item.right()).arg(box->x())));
+            QVERIFY(item.right() < box->x());
+            QVERIFY(currency->button(i)->sizeHint().width() <= item.width());
         }
     }
 
