@@ -8,6 +8,7 @@
 #include "store/DecimalSeparator.h"
 #include "store/RateStore.h"
 
+#include <QHash>
 #include <QLabel>
 
 #include <array>
@@ -106,6 +107,30 @@ double restoreDefault(const StoredTab &tab, const QString &section, const QStrin
     return 0;
 }
 
+// The window's named controls from one walk through it: some three hundred
+// searches of the whole window, one per control, cost more than the rest of the restore.
+class WidgetsByName
+{
+public:
+    explicit WidgetsByName(const QWidget &root)
+    {
+        for (QWidget *w : root.findChildren<QWidget *>()) {
+            if (!w->objectName().isEmpty())
+                m_widgets.insert(w->objectName(), w);
+        }
+    }
+    template<class T>
+    T *get(const QString &name) const
+    {
+        T *w = qobject_cast<T *>(m_widgets.value(name));
+        Q_ASSERT_X(w, "RestoreStoredRates", qPrintable(name));
+        return w;
+    }
+
+private:
+    QHash<QString, QWidget *> m_widgets;
+};
+
 } // namespace
 
 void RestoreStoredRates(TFormMain &form)
@@ -118,16 +143,17 @@ void RestoreStoredRates(TFormMain &form)
     } catch (const std::exception &) {
     }
 
+    const WidgetsByName controls(form);
     const QChar decimalSep = DecimalSeparator();
     const QString suffix = QStringLiteral("  TL");
     const std::array<StoredTab, 13> tabs = storedTabs();
     for (const StoredTab &tab : tabs) {
         const auto &keys = tab.gold ? goldKeys() : currencyKeys();
-        const auto fill = [&](const QString &section, const std::array<QString, RowCount> &boxes) {
+        const auto fill = [&](const QString &section, const std::array<QString, RowCount> &names) {
             for (std::size_t r = 0; r < RowCount; ++r) {
                 const double value = store.ReadFloat(section, keys[r], restoreDefault(tab, section, keys[r]));
                 const QString number = CrossRates::FormatFixed4(value, decimalSep);
-                form.control<TImageEdit>(boxes[r])->setText(number.isEmpty() ? number : number + suffix);
+                controls.get<TImageEdit>(names[r])->setText(number.isEmpty() ? number : number + suffix);
             }
         };
         fill(tab.sellSection, tab.sellBoxes);
@@ -138,15 +164,15 @@ void RestoreStoredRates(TFormMain &form)
     static constexpr int calcOrder[CrossRates::CalcTabCount] = {0, 1, 5, 2, 3, 4, 6, 7, 8, 9, 10, 11};
     for (const int calcTab : calcOrder) {
         const CurrencyTabControls &names = CurrencyTabTable()[std::size_t(calcTab)];
-        form.control<TRadioGroup>(names.currencyGroup)->setItemIndex(0);
-        form.control<TRadioGroup>(names.decimalsGroup)->setItemIndex(3);
+        controls.get<TRadioGroup>(names.currencyGroup)->setItemIndex(0);
+        controls.get<TRadioGroup>(names.decimalsGroup)->setItemIndex(3);
         CalcCrossRates(form, calcTab);
     }
 
     for (const StoredTab &tab : tabs) {
         const QString date = store.ReadString(tab.stampSection, u"Tarih");
         const QString time = store.ReadString(tab.stampSection, u"Saat");
-        form.control<QLabel>(tab.label)->setText(QStringLiteral("Son Güncelleme Tarihi : ") + date
-                                                 + QStringLiteral(" Saat : ") + time);
+        controls.get<QLabel>(tab.label)->setText(QStringLiteral("Son Güncelleme Tarihi : ") + date
+                                                    + QStringLiteral(" Saat : ") + time);
     }
 }

@@ -17,18 +17,56 @@
 
 namespace {
 
-void ShowCrossRates(TFormMain &form, const CurrencyTabControls &names,
-                    const std::array<QString, CrossRates::CurrencyCount> &texts)
+// The widgets of one calculator, found by name once: a search of the whole
+// window for each of them would cost more than the calculation itself.
+struct CalcWidgets
+{
+    QLineEdit *amount = nullptr;
+    TRadioGroup *base = nullptr;
+    TRadioGroup *decimals = nullptr;
+    std::array<TImageEdit *, CrossRates::CurrencyCount> results{};
+};
+
+class CalcWidgetTable final : public QObject
+{
+public:
+    explicit CalcWidgetTable(TFormMain &form)
+        : QObject(&form)
+    {
+        setObjectName(name());
+        for (std::size_t t = 0; t < tabs.size(); ++t) {
+            const CurrencyTabControls &names = CurrencyTabTable()[t];
+            tabs[t].amount = form.control<QLineEdit>(names.amountEdit);
+            tabs[t].base = form.control<TRadioGroup>(names.currencyGroup);
+            tabs[t].decimals = form.control<TRadioGroup>(names.decimalsGroup);
+            for (std::size_t i = 0; i < tabs[t].results.size(); ++i)
+                tabs[t].results[i] = form.control<TImageEdit>(names.resultBoxes[i]);
+        }
+    }
+    static QString name() { return QStringLiteral("calcWidgetTable"); }
+    static const CalcWidgets &of(TFormMain &form, int calcTab)
+    {
+        auto *table = static_cast<CalcWidgetTable *>(
+            form.findChild<QObject *>(name(), Qt::FindDirectChildrenOnly));
+        if (!table)
+            table = new CalcWidgetTable(form);
+        return table->tabs[std::size_t(calcTab)];
+    }
+
+    std::array<CalcWidgets, CrossRates::CalcTabCount> tabs;
+};
+
+void ShowCrossRates(const CalcWidgets &w, const std::array<QString, CrossRates::CurrencyCount> &texts)
 {
     for (std::size_t i = 0; i < texts.size(); ++i)
-        form.control<TImageEdit>(names.resultBoxes[i])->setText(texts[i]);
+        w.results[i]->setText(texts[i]);
 }
 
-void DimBaseResult(TFormMain &form, const CurrencyTabControls &names)
+void DimBaseResult(const CalcWidgets &w)
 {
-    const int base = form.control<TRadioGroup>(names.currencyGroup)->itemIndex();
+    const int base = w.base->itemIndex();
     for (int i = 0; i < CrossRates::CurrencyCount; ++i)
-        form.control<TImageEdit>(names.resultBoxes[std::size_t(i)])->setEnabled(base != i);
+        w.results[std::size_t(i)]->setEnabled(base != i);
 }
 
 } // namespace
@@ -40,7 +78,7 @@ void CalcCrossRates(TFormMain &form, int calcTab)
     if (calcTab < 0 || calcTab >= CrossRates::CalcTabCount)
         return;
     const CrossRates::CalcTab &tab = CrossRates::CalcTabs[std::size_t(calcTab)];
-    const CurrencyTabControls &names = CurrencyTabTable()[std::size_t(calcTab)];
+    const CalcWidgets &w = CalcWidgetTable::of(form, calcTab);
 
     // Read afresh on every run, in one access to the file. A folder that cannot be
     // used safely counts as a missing store: the defaults serve.
@@ -52,29 +90,27 @@ void CalcCrossRates(TFormMain &form, int calcTab)
     const CrossRates::Rates rates = CrossRates::ReadRates(store, tab.section, tab.defaults);
 
     const QChar decimalSep = DecimalSeparator();
-    const auto texts = CrossRates::ResultTexts(
-        rates, form.control<QLineEdit>(names.amountEdit)->text(),
-        form.control<TRadioGroup>(names.currencyGroup)->itemIndex(),
-        form.control<TRadioGroup>(names.decimalsGroup)->itemIndex(),
-        decimalSep, CrossRates::GroupSeparator(decimalSep));
+    const auto texts = CrossRates::ResultTexts(rates, w.amount->text(), w.base->itemIndex(),
+                                               w.decimals->itemIndex(), decimalSep,
+                                               CrossRates::GroupSeparator(decimalSep));
     if (!texts) {
         MessageBox::show(&form, QStringLiteral("Warning"), QStringLiteral("Yanlış Değer!"),
                          QMessageBox::Warning);
         return;
     }
-    ShowCrossRates(form, names, *texts);
-    DimBaseResult(form, names);
+    ShowCrossRates(w, *texts);
+    DimBaseResult(w);
 }
 
 void InstallCalculators(TFormMain &form)
 {
     for (int calcTab = 0; calcTab < CrossRates::CalcTabCount; ++calcTab) {
-        const CurrencyTabControls &names = CurrencyTabTable()[std::size_t(calcTab)];
+        const CalcWidgets &w = CalcWidgetTable::of(form, calcTab);
         const auto run = [&form, calcTab] { CalcCrossRates(form, calcTab); };
-        QObject::connect(form.control<TRadioGroup>(names.currencyGroup), &TRadioGroup::itemClicked, &form, run);
-        QObject::connect(form.control<TRadioGroup>(names.decimalsGroup), &TRadioGroup::itemClicked, &form, run);
-        QObject::connect(form.control<QAbstractButton>(names.calcButton), &QAbstractButton::clicked, &form,
-                         run);
-        new AmountKeyFilter(form.control<QLineEdit>(names.amountEdit), run);
+        QObject::connect(w.base, &TRadioGroup::itemClicked, &form, run);
+        QObject::connect(w.decimals, &TRadioGroup::itemClicked, &form, run);
+        const QString button = CurrencyTabTable()[std::size_t(calcTab)].calcButton;
+        QObject::connect(form.control<QAbstractButton>(button), &QAbstractButton::clicked, &form, run);
+        new AmountKeyFilter(w.amount, run);
     }
 }
