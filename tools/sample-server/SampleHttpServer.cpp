@@ -224,6 +224,10 @@ void SampleHttpServer::serve(QTcpSocket *socket)
             const qsizetype slash = target.indexOf('/', 7);
             target = slash < 0 ? QByteArray("/") : target.mid(slash);
         }
+        if (!target.startsWith('/')) {
+            refuse(socket, 400, method, target);
+            return;
+        }
         const bool keepAlive = version == "HTTP/1.0" ? connection.contains("keep-alive")
                                                      : !connection.contains("close");
 
@@ -236,10 +240,7 @@ void SampleHttpServer::serve(QTcpSocket *socket)
 
         SampleResponse response;
         const bool head = method == "HEAD";
-        if (!target.startsWith('/')) {
-            response.status = 400;
-            response.body = "<html><body><h1>400 Bad Request</h1></body></html>\n";
-        } else if (method == "GET" || head) {
+        if (method == "GET" || head) {
             response = m_handler(request);
         } else {
             response.status = 405;
