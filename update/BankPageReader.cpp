@@ -52,8 +52,8 @@ void RunBankPageReader(int row, RunContext &context)
     for (std::size_t i = 0; i < count; ++i) {
         const BankCurrency &currency = BankCurrencies[i];
         const qsizetype p = PageText::NameEnd(sellCopies[i], currency.name);
-        const QByteArray buyText = PageText::Trim(PageText::CutFrom(buyCopies[i], p));
-        const QByteArray sellText = PageText::Trim(PageText::CutFrom(sellCopies[i], p));
+        const QByteArrayView buyText = PageText::Trim(PageText::CutFrom(buyCopies[i], p));
+        const QByteArrayView sellText = PageText::Trim(PageText::CutFrom(sellCopies[i], p));
         buyValues[i] = PageText::Take(buyText, currency.buyPosition, BankValueWidth);
         sellValues[i] = PageText::Take(sellText, currency.sellPosition, BankValueWidth);
     }

@@ -7,17 +7,17 @@ qsizetype FindFirst(QByteArrayView text, QByteArrayView name)
     return text.indexOf(name) + 1;
 }
 
-QByteArray CutFrom(QByteArrayView text, qsizetype p)
+QByteArrayView CutFrom(QByteArrayView text, qsizetype p)
 {
     if (p < 1)
         p = 1;
     const qsizetype count = text.size() - p;
     if (count <= 0)
         return {};
-    return text.sliced(p - 1, count).toByteArray();
+    return text.sliced(p - 1, count);
 }
 
-QByteArray Trim(QByteArrayView text)
+QByteArrayView Trim(QByteArrayView text)
 {
     // Unsigned: the Turkish letters (0x80 and up) are text, not blanks.
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
@@ -27,7 +27,7 @@ QByteArray Trim(QByteArrayView text)
         ++first;
     while (last > first && blank(text[last - 1]))
         --last;
-    return text.sliced(first, last - first).toByteArray();
+    return text.sliced(first, last - first);
 }
 
 QByteArray Take(QByteArrayView text, qsizetype position, qsizetype count)

@@ -19,10 +19,11 @@ namespace PageText {
 qsizetype FindFirst(QByteArrayView text, QByteArrayView name);
 
 // The bytes from 1-based position p up to, but not including, the text's last byte.
-QByteArray CutFrom(QByteArrayView text, qsizetype p);
+// Views into text, which must outlive them: a page is cut 22 times per run.
+QByteArrayView CutFrom(QByteArrayView text, qsizetype p);
 
 // Without the bytes with codes up to 32 at either end.
-QByteArray Trim(QByteArrayView text);
+QByteArrayView Trim(QByteArrayView text);
 
 // count bytes from 1-based position; shorter (or empty) where the text ends earlier.
 QByteArray Take(QByteArrayView text, qsizetype position, qsizetype count);

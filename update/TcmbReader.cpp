@@ -55,8 +55,8 @@ void RunTcmbReader(RunContext &context)
     std::array<QByteArray, count> sellValues;
     for (std::size_t i = 0; i < count; ++i) {
         const qsizetype p = PageText::NameEnd(sellCopies[i], TcmbCurrencies[i].label);
-        const QByteArray buyText = PageText::Trim(PageText::CutFrom(buyCopies[i], p));
-        const QByteArray sellText = PageText::Trim(PageText::CutFrom(sellCopies[i], p));
+        const QByteArrayView buyText = PageText::Trim(PageText::CutFrom(buyCopies[i], p));
+        const QByteArrayView sellText = PageText::Trim(PageText::CutFrom(sellCopies[i], p));
         buyValues[i] = PageText::Take(buyText, TcmbBuyPosition, TcmbValueWidth);
         sellValues[i] = PageText::Take(sellText, TcmbSellPosition, TcmbValueWidth);
         // The bulletin quotes the yen per 100 yen.

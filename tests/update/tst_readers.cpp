@@ -299,7 +299,7 @@ void TestReaders::pageText()
     QFETCH(int, position);
     QFETCH(int, width);
     QFETCH(QByteArray, value);
-    const QByteArray text = PageText::Trim(PageText::CutFrom(page, PageText::NameEnd(page, name)));
+    const QByteArrayView text = PageText::Trim(PageText::CutFrom(page, PageText::NameEnd(page, name)));
     QCOMPARE(PageText::Take(text, position, width), value);
 }
 
