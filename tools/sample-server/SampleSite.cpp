@@ -174,8 +174,8 @@ QByteArray supportersPage()
     };
     QByteArray html = "<!DOCTYPE html>\n<html lang=\"tr\"><head><meta charset=\"utf-8\"><title>Destekleyenler</title>\n"
                       "<style>body{font-family:Arial,sans-serif;font-size:12px;margin:8px;color:#123}"
-                      "h1{font-size:14px;color:#0a3d7a}li{margin:2px 0}</style></head>\n"
-                      "<body><h1>Tarvena'yı Destekleyenler</h1>\n<p>Bağışlarıyla programın gelişmesine katkıda "
+                      ".baslik{font-size:14px;font-weight:bold;color:#0a3d7a}</style></head>\n"
+                      "<body><p class=\"baslik\">Tarvena'yı Destekleyenler</p>\n<p>Bağışlarıyla programın gelişmesine katkıda "
                       "bulunan herkese teşekkür ederiz.</p>\n<ul>\n";
     for (const char *name : names)
         html += "<li>" + escaped(QString::fromUtf8(name)) + "</li>\n";

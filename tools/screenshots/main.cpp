@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPixmap>
 #include <QSet>
 #include <QToolButton>
@@ -246,6 +247,12 @@ int main(int argc, char *argv[])
         ok = false;
     }
     QApplication::processEvents();
+
+    // The link bar shows its first advertisement 7 seconds after the window's creation.
+    if (auto *link = formMain.findChild<QLabel *>(QStringLiteral("bsSkinLinkLabel1"))) {
+        if (!waitFor([&] { return !link->text().isEmpty(); }, QDeadlineTimer(12'000)))
+            warn(QStringLiteral("no advertisement in the link bar"));
+    }
 
     auto *pages = formMain.findChild<TPageControl *>(QStringLiteral("bsSkinPageControl1"));
     if (!pages) {
