@@ -349,6 +349,9 @@ void TFormMain::buildControls()
     m_trayIcon->setToolTip(QStringLiteral("Tarvena"));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, &TFormMain::restoreFromTray);
 
+    // A dialog-like frame: close, and minimize (which goes to the tray where there is one).
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());

@@ -184,6 +184,7 @@ private slots:
         QCOMPARE(m_form->size(), QSize(782, 562));
         QCOMPARE(m_form->minimumSize(), QSize(782, 562));
         QCOMPARE(m_form->maximumSize(), QSize(782, 562));
+        QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(m_form->font().pixelSize(), 12);
         QCOMPARE(m_form->font().family(), QStringLiteral("Arial"));
         QVERIFY(!m_form->windowIcon().isNull());
