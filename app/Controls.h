@@ -43,7 +43,7 @@ public:
     TRadioGroup(const QString &caption, const QStringList &items, int columns, QWidget *parent = nullptr);
 
     int itemIndex() const;          // -1 when nothing is selected
-    void setItemIndex(int index);   // -1 clears the selection
+    void setItemIndex(int index);   // -1 (or any index out of range) clears the selection
     int count() const;
     QAbstractButton *button(int index) const;
     int columns() const { return m_columns; }
