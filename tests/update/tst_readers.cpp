@@ -188,6 +188,7 @@ private slots:
     void yen_data();
     void yen();
     void trendImagesFollowStoredBuyValues();
+    void pageEndingEarly();
     void noRates_data();
     void noRates();
     void notANumber_data();
@@ -492,6 +493,22 @@ void TestReaders::trendImagesFollowStoredBuyValues()
     QCOMPARE(run.sink.image(u"bsSkinEdit253"_qs), 13);
     QCOMPARE(run.sink.image(u"bsSkinEdit258"_qs), 12);
     QCOMPARE(run.sink.image(u"bsSkinEdit248"_qs), 12);
+}
+
+void TestReaders::pageEndingEarly()
+{
+    // The page stops a little after SEK's buy figure: its sell value is empty, stored and shown as such.
+    QByteArray page = BankPage(BankQuotes(u"/banka/finansbank"_qs));
+    const BankCurrency &sek = BankCurrencies[10];
+    page.truncate(page.indexOf(sek.name.toByteArray()) + sek.name.size() + 10 + sek.buyPosition + BankValueWidth + 20);
+    m_server->setPage("/banka/finansbank", page);
+    Run run(m_server->hostPort(), storePath());
+    RunBankPageReader(10, run.context);
+
+    QCOMPARE(run.sink.text(EditName(351 + sek.sellEditOffset)), u"  TL"_qs);
+    QCOMPARE(run.sink.text(EditName(351 + sek.buyEditOffset)), FromWin1254(BankQuotes(u"/banka/finansbank"_qs).value(u"SEK"_qs).buy) + u"  TL"_qs);
+    QCOMPARE(store().ReadString(u"FinansBank Satış"_qs, u"SEK"_qs, Unset), QString());
+    QCOMPARE(store().ReadFloat(u"FinansBank Satış"_qs, u"SEK"_qs, 7), 7.0);
 }
 
 void TestReaders::noRates_data()
