@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
-#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -85,12 +85,18 @@ bool sameName(QByteArrayView a, QByteArrayView b)
     return true;
 }
 
-QByteArray asciiLowered(QByteArrayView v)
+// FNV-1a over both names with ASCII letters lower-cased, so that names that match
+// hash alike.
+quint32 nameHash(QByteArrayView section, QByteArrayView key)
 {
-    QByteArray out(v.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < v.size(); ++i)
-        out[i] = asciiLower(v[i]);
-    return out;
+    quint32 h = 2166136261u;
+    const auto add = [&h](char c) { h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 16777619u; };
+    for (const char c : section)
+        add(c);
+    add('\n');
+    for (const char c : key)
+        add(c);
+    return h;
 }
 
 // The name of a section header line, or nothing for any other line.
@@ -301,18 +307,6 @@ double toFloat(const QString &text, double defaultValue)
     return ParseNumber(text, DecimalSeparator()).value_or(defaultValue);
 }
 
-QString snapshotKey(QStringView section, QStringView key)
-{
-    QString k;
-    k.reserve(section.size() + key.size() + 1);
-    for (const QChar c : section)
-        k.append(c.unicode() < 0x80 ? QChar(asciiLower(char(c.unicode()))) : c);
-    k.append(u'\n');
-    for (const QChar c : key)
-        k.append(c.unicode() < 0x80 ? QChar(asciiLower(char(c.unicode()))) : c);
-    return k;
-}
-
 } // namespace
 
 RateStore::RateStore(const QString &path)
@@ -387,36 +381,58 @@ void RateStore::WriteTime(QStringView section, QStringView key, QTime time)
 RateStoreSnapshot RateStore::Snapshot() const
 {
     RateStoreSnapshot snapshot;
-    const std::optional<QByteArray> data = readFile(m_path);
+    std::optional<QByteArray> data = readFile(m_path);
     if (!data)
         return snapshot;
-    QSet<QByteArray> seenSections;
+    snapshot.m_data = std::move(*data);
+    const QByteArrayView all(snapshot.m_data);
+    const std::vector<Line> lines = splitLines(all);
+    snapshot.m_entries.reserve(qsizetype(lines.size()));
+    QList<QByteArrayView> seenSections;
     bool skipping = true;
-    QByteArray currentSection;
-    for (const Line &l : splitLines(*data)) {
-        const QByteArrayView text = QByteArrayView(*data).sliced(l.begin, l.end - l.begin);
+    QByteArrayView section;
+    for (const Line &l : lines) {
+        const QByteArrayView text = all.sliced(l.begin, l.end - l.begin);
         if (const auto name = sectionName(text)) {
-            currentSection = asciiLowered(*name);
+            section = *name;
             // A repeated section is ignored, as the file's readers do.
-            skipping = seenSections.contains(currentSection);
-            seenSections.insert(currentSection);
+            skipping = std::any_of(seenSections.cbegin(), seenSections.cend(),
+                                   [&](QByteArrayView seen) { return sameName(seen, section); });
+            if (!skipping)
+                seenSections.append(section);
             continue;
         }
         if (skipping)
             continue;
         if (const auto kl = keyLine(text)) {
-            const QString k = FromWin1254(currentSection + '\n' + asciiLowered(kl->name));
-            if (!snapshot.m_values.contains(k))
-                snapshot.m_values.insert(k, FromWin1254(kl->value));
+            const auto offset = [&](QByteArrayView part) { return qsizetype(part.data() - all.data()); };
+            snapshot.m_entries.append({nameHash(section, kl->name), offset(section), section.size(), offset(kl->name),
+                                       kl->name.size(), offset(kl->value), kl->value.size()});
         }
     }
     return snapshot;
 }
 
+const RateStoreSnapshot::Entry *RateStoreSnapshot::find(QStringView section, QStringView key) const
+{
+    if (m_entries.isEmpty())
+        return nullptr;
+    const QByteArray sectionBytes = ToWin1254(section);
+    const QByteArray keyBytes = ToWin1254(key);
+    const quint32 hash = nameHash(sectionBytes, keyBytes);
+    const QByteArrayView all(m_data);
+    // The first match is the one a read of the file finds.
+    for (const Entry &e : m_entries)
+        if (e.hash == hash && sameName(all.sliced(e.key, e.keySize), keyBytes)
+            && sameName(all.sliced(e.section, e.sectionSize), sectionBytes))
+            return &e;
+    return nullptr;
+}
+
 QString RateStoreSnapshot::ReadString(QStringView section, QStringView key, const QString &defaultValue) const
 {
-    const auto it = m_values.constFind(snapshotKey(section, key));
-    return it == m_values.cend() ? defaultValue : *it;
+    const Entry *e = find(section, key);
+    return e ? FromWin1254(QByteArrayView(m_data).sliced(e->value, e->valueSize)) : defaultValue;
 }
 
 double RateStoreSnapshot::ReadFloat(QStringView section, QStringView key, double defaultValue) const

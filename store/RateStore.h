@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
-#include <QHash>
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QTime>
@@ -50,8 +51,18 @@ public:
 
 private:
     friend class RateStore;
-    // lower-cased "section\nkey" -> value
-    QHash<QString, QString> m_values;
+    // A key line of the file: offsets into m_data and a hash of the names with
+    // ASCII letters lower-cased. Lookups scan these; building them allocates
+    // nothing per key, which keeps one snapshot cheaper than a dozen reads.
+    struct Entry
+    {
+        quint32 hash;
+        qsizetype section, sectionSize, key, keySize, value, valueSize;
+    };
+    const Entry *find(QStringView section, QStringView key) const;
+
+    QByteArray m_data;      // the file as read
+    QList<Entry> m_entries; // its keys in file order, repeated sections left out
 };
 
 // Short date and long time (with seconds, no zone name) as the locale writes them.

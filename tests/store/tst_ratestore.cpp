@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -40,6 +41,21 @@ int runWriter(const QString &path, const QString &section)
     RateStore store(path);
     for (int i = 0; i < 1000000; ++i) {
         store.WriteString(section, QStringLiteral("K%1").arg(i % 25), QStringLiteral("v%1").arg(i));
+        std::printf("%d\n", i);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// Child mode for the kill-at-the-Nth-write test: one write per "go" line on
+// standard input, each reported when it has returned.
+int runStepWriter(const QString &path, const QString &run)
+{
+    RateStore store(path);
+    char line[16];
+    for (int i = 0; std::fgets(line, sizeof line, stdin); ++i) {
+        store.WriteString(QStringLiteral("Step %1").arg(i % 3), QStringLiteral("K%1").arg(i % 7),
+                          QStringLiteral("%1v%2").arg(run).arg(i));
         std::printf("%d\n", i);
         std::fflush(stdout);
     }
@@ -220,6 +236,8 @@ private slots:
 
     void missingReadsAsDefault()
     {
+        const RateStoreSnapshot empty;
+        QCOMPARE(empty.ReadFloat(u"A", u"B", 1.5), 1.5);
         RateStore missingFile(path(QStringLiteral("absent.INI")));
         QCOMPARE(missingFile.ReadFloat(u"A", u"B", 2.425), 2.425);
         QCOMPARE(missingFile.ReadString(u"A", u"B", QStringLiteral("d")), QStringLiteral("d"));
@@ -394,6 +412,59 @@ private slots:
         }
     }
 
+    // The writer is killed during its Nth write, at a moment that varies with N
+    // (from before the write begins to after it has returned): the file always
+    // parses, the key in flight holds its old or its new value, every other key
+    // its last value.
+    void writerKilledAtItsNthWrite()
+    {
+        QHash<QString, QString> values; // "section/key" -> value, across all runs
+        auto section = [](int i) { return QStringLiteral("Step %1").arg(i % 3); };
+        auto key = [](int i) { return QStringLiteral("K%1").arg(i % 7); };
+        for (int n = 1; n <= 40; ++n) {
+            const QString run = QStringLiteral("r%1").arg(n);
+            QProcess writer;
+            writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--stepwriter"), path(), run});
+            QVERIFY(writer.waitForStarted());
+            QByteArray out;
+            for (int i = 0; i < n - 1; ++i) {
+                writer.write("go\n");
+                while (out.count('\n') <= i && writer.state() == QProcess::Running) {
+                    writer.waitForReadyRead(5000);
+                    out += writer.readAllStandardOutput();
+                }
+                QCOMPARE(out.count('\n'), i + 1);
+                values.insert(section(i) + u'/' + key(i), QStringLiteral("%1v%2").arg(run).arg(i));
+            }
+            writer.write("go\n");
+            writer.waitForBytesWritten(5000);
+            // Not a wait for anything: the moment of the kill is what varies.
+            std::this_thread::sleep_for(std::chrono::microseconds((n * 173) % 3000));
+            ::kill(pid_t(writer.processId()), SIGKILL);
+            QVERIFY(writer.waitForFinished(5000));
+            out += writer.readAllStandardOutput();
+
+            const QByteArray bytes = fileBytes(path());
+            for (const QByteArray &line : bytes.split('\n')) {
+                const QByteArray text = QByteArray(line).replace('\r', "");
+                QVERIFY2(text.isEmpty() || text.startsWith('[') || text.contains('='), text.constData());
+            }
+            const int inFlight = n - 1;
+            const QString flight = section(inFlight) + u'/' + key(inFlight);
+            const RateStoreSnapshot snapshot = RateStore(path()).Snapshot();
+            const QString found = snapshot.ReadString(section(inFlight), key(inFlight), QStringLiteral("none"));
+            const QString fresh = QStringLiteral("%1v%2").arg(run).arg(inFlight);
+            QVERIFY2(found == values.value(flight, QStringLiteral("none")) || found == fresh, qPrintable(found));
+            if (out.count('\n') == n) // the write had returned: it must be there
+                QCOMPARE(found, fresh);
+            values.insert(flight, found);
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                const QStringList parts = it.key().split(u'/');
+                QCOMPARE(snapshot.ReadString(parts[0], parts[1], QStringLiteral("none")), it.value());
+            }
+        }
+    }
+
     void stampTexts_data()
     {
         QTest::addColumn<QString>("locale");
@@ -421,6 +492,8 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && qstrcmp(argv[1], "--stepwriter") == 0)
+        return runStepWriter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 4 && qstrcmp(argv[1], "--writer") == 0)
         return runWriter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QCoreApplication app(argc, argv);
