@@ -64,13 +64,12 @@ QGroupBox *captionedPanel(QWidget *parent, const QString &caption, const QRect &
     return panel;
 }
 
-QLabel *label(QWidget *parent, const QString &name, const QString &text, QPoint at)
+// A row label reaching to the first box: laid out by a fixed size rather than by
+// measuring its text, which costs more than the rest of the row.
+QLabel *rowLabel(QWidget *parent, const QString &name, const QString &text, QPoint at)
 {
-    auto *l = new QLabel(text, parent);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    l->move(at);
-    l->adjustSize();
+    auto *l = named(new QLabel(text, parent), name);
+    l->setGeometry(at.x(), at.y(), SellLeft - 4 - at.x(), 16);
     return l;
 }
 
@@ -88,8 +87,10 @@ TImageEdit *figureBox(QWidget *parent, const QString &name, const QRect &geometr
     box->setGeometry(geometry);
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Black on white also under a dark desktop theme.
     QPalette palette = box->palette();
     palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
     box->setPalette(palette);
     box->setLeftImage(leftImage);
     return box;
@@ -133,7 +134,7 @@ void fillGrid(QGroupBox *panel, const std::array<QString, 3> &headers, const std
     for (int r = 0; r < RateRows; ++r) {
         const GridRowNames &row = rows[size_t(r)];
         const int top = 47 + 22 * r;
-        label(panel, row.label, row.text, QPoint(8, top + (r == 0 ? 5 : 3)));
+        rowLabel(panel, row.label, row.text, QPoint(8, top + (r == 0 ? 5 : 3)));
         figureBox(panel, row.sellBox, QRect(SellLeft, top, RateBoxWidth, BoxHeight), row.image);
         figureBox(panel, row.buyBox, QRect(BuyLeft, top, RateBoxWidth, BoxHeight), row.image);
     }
@@ -355,4 +356,11 @@ void TFormMain::buildControls()
     setFixedSize(ClientWidth, ClientHeight);
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
+
+    const QList<QObject *> all = findChildren<QObject *>();
+    m_controls.reserve(all.size());
+    for (QObject *o : all) {
+        if (!o->objectName().isEmpty() && !m_controls.contains(o->objectName()))
+            m_controls.insert(o->objectName(), o);
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 // The main window: the named controls of every tab. Subsystems find controls by
@@ -16,7 +18,9 @@ public:
     template<class T = QWidget>
     T *control(const QString &name) const
     {
-        T *w = findChild<T *>(name);
+        T *w = qobject_cast<T *>(m_controls.value(name).data());
+        if (!w)
+            w = findChild<T *>(name);
         Q_ASSERT_X(w, "TFormMain::control", qPrintable(name));
         return w;
     }
@@ -39,4 +43,7 @@ private:
     // The tray icon stands in for the minimized window until it is activated.
     void restoreFromTray();
     class QSystemTrayIcon *m_trayIcon = nullptr;
+    // The built controls by name: a search of the whole tree for every one of the
+    // several hundred look-ups at start would cost more than building the window.
+    QHash<QString, QPointer<QObject>> m_controls;
 };

@@ -217,7 +217,7 @@ QImage draw(int index)
     case 24: return badge(QStringLiteral("TC"), QColor(0x8b, 0x10, 0x10), QColor(0xff, 0xd7, 0x00));
     case 25: return badge(QStringLiteral("SP"), QColor(0xe0, 0x7b, 0x00), Qt::white);
     case 27: return badge(QStringLiteral("V"), QColor(0xf2, 0xb4, 0x00), QColor(0x20, 0x20, 0x20));
-    case 26: return coin(QColor(0xc0, 0xc4, 0xc8), QColor(0x70, 0x74, 0x78), QStringLiteral("₺"));
+    case 26: return coin(QColor(0xc0, 0xc4, 0xc8), QColor(0x70, 0x74, 0x78), QStringLiteral("1"));
     case 28: return barrel();
     case 32: return questionBall();
     case 33: return fuelPump();

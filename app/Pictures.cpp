@@ -1,6 +1,5 @@
 #include "app/Pictures.h"
 
-#include <QFont>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -50,12 +49,17 @@ QPixmap windowPicture(int side)
     p.setPen(QPen(QColor(0x8a, 0x60, 0x00), 2));
     p.setBrush(gold);
     p.drawEllipse(QRectF(16, 20, 24, 24));
-    QFont font(QStringLiteral("Arial"));
-    font.setBold(true);
-    font.setPixelSize(18);
-    p.setFont(font);
-    p.setPen(QColor(0x6a, 0x45, 0x00));
-    p.drawText(QRectF(16, 20, 24, 24), Qt::AlignCenter, QStringLiteral("₺"));
+    // The lira sign drawn as strokes: a glyph would send the font search through
+    // every installed font at start where the usual ones lack it.
+    p.setPen(QPen(QColor(0x6a, 0x45, 0x00), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath lira;
+    lira.moveTo(25, 25);
+    lira.lineTo(25, 39);
+    lira.quadTo(33, 39, 34, 32);
+    p.drawPath(lira);
+    p.drawLine(QPointF(21, 31), QPointF(30, 27));
+    p.drawLine(QPointF(21, 35.5), QPointF(30, 31.5));
     p.end();
     return QPixmap::fromImage(image);
 }
