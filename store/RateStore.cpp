@@ -250,6 +250,15 @@ QByteArray storable(QStringView text)
     return bytes;
 }
 
+// Ends an unfinished last line before text is appended. A last line that stops
+// at a bare CR only needs its LF: a second CR would stay in its value.
+void endLine(QByteArray &out)
+{
+    if (out.isEmpty() || out.endsWith('\n'))
+        return;
+    out.append(out.endsWith('\r') ? QByteArrayView("\n") : QByteArrayView("\r\n"));
+}
+
 QByteArray withValue(const QByteArray &data, QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
     static constexpr QByteArrayView crlf("\r\n");
@@ -278,14 +287,12 @@ QByteArray withValue(const QByteArray &data, QByteArrayView section, QByteArrayV
         }
         const Line &l = lines[std::size_t(after)];
         out.append(QByteArrayView(data).first(l.next));
-        if (l.next == l.end)
-            out.append(crlf);
+        endLine(out);
         out.append(keyText).append(QByteArrayView(data).sliced(l.next));
         return out;
     }
     out.append(data);
-    if (!out.isEmpty() && !out.endsWith('\n'))
-        out.append(crlf);
+    endLine(out);
     out.append('[').append(section).append(']').append(crlf).append(keyText);
     return out;
 }

@@ -51,7 +51,7 @@ for name in $names; do
     # shellcheck disable=SC2086
     "$bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
         -print_final_stats=1 -artifact_prefix="$out/$name-" "$work" $seeds >"$log" 2>&1 || status=$?
-    grep -E '#[0-9]+ +DONE|stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb' "$log" || true
+    grep -E '#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb' "$log" || true
     if [ "$status" -ne 0 ] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|PROPERTY FAILED' "$log"; then
         echo "fuzz_$name FAILED (exit $status); log $log:"
         tail -n 60 "$log"
