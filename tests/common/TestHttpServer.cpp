@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
 namespace {
 
 class Connection : public QObject
@@ -133,7 +135,8 @@ struct TestHttpServer::Thread : QThread
     }
 
     TestHttpServer *m_owner;
-    quint16 m_port = 0;
+    // Atomic: the semaphore's hand-over is invisible to ThreadSanitizer (Qt is not instrumented).
+    std::atomic<quint16> m_port{0};
     QSemaphore m_ready;
 };
 

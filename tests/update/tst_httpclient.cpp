@@ -117,6 +117,7 @@ private slots:
         HttpClient client;
         QVERIFY_THROWS_EXCEPTION(HttpError, client.Get(server.hostPort(), QStringLiteral("/banka")));
         // The client is still usable after a failure.
+        HttpClient::setTimeoutMsForTesting(15000);
         QCOMPARE(client.Get(server.hostPort(), QStringLiteral("/tasindi")), QByteArray("moved here"));
         if (status == 301)
             QCOMPARE(server.requests().size(), 2); // the Location was not followed on its own
