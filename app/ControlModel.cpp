@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 
+#include "app/Accessibility.h"
 #include "app/ControlTables.h"
 #include "app/Controls.h"
 #include "app/FlashingLabel.h"
@@ -363,4 +364,5 @@ void TFormMain::buildControls()
         if (!o->objectName().isEmpty() && !m_controls.contains(o->objectName()))
             m_controls.insert(o->objectName(), o);
     }
+    MakeMainWindowAccessible(*this);
 }

@@ -136,20 +136,31 @@ const QStringList &CurrencyGroupItems()
     return items;
 }
 
+const QStringList &CurrencySpokenNames()
+{
+    static const QStringList names{
+        QStringLiteral("Türk Lirası"), QStringLiteral("EURO"), QStringLiteral("ABD Doları"),
+        QStringLiteral("Suudi Arabistan Riyali"), QStringLiteral("İngiliz Sterlini"), QStringLiteral("Japon Yeni"),
+        QStringLiteral("İsviçre Frangı"), QStringLiteral("Kanada Doları"), QStringLiteral("Norveç Kronu"),
+        QStringLiteral("Avustralya Doları"), QStringLiteral("Danimarka Kronu"), QStringLiteral("İsveç Kronu"),
+    };
+    return names;
+}
+
 const std::array<GoldRow, RateRows> &GoldRows()
 {
     static const std::array<GoldRow, RateRows> rows{{
-        {QStringLiteral("bsSkinStdLabel155"), QStringLiteral("ATA CUMHURİYET"), QStringLiteral("bsSkinEdit406"), QStringLiteral("bsSkinEdit407")},
-        {QStringLiteral("bsSkinStdLabel145"), QStringLiteral("ÇEYREK ALTIN"), QStringLiteral("bsSkinEdit386"), QStringLiteral("bsSkinEdit396")},
-        {QStringLiteral("bsSkinStdLabel146"), QStringLiteral("GREMSE ALTIN"), QStringLiteral("bsSkinEdit387"), QStringLiteral("bsSkinEdit397")},
-        {QStringLiteral("bsSkinStdLabel150"), QStringLiteral("GRAM ALTIN (HAS)"), QStringLiteral("bsSkinEdit388"), QStringLiteral("bsSkinEdit398")},
-        {QStringLiteral("bsSkinStdLabel149"), QStringLiteral("HAMİT ALTIN"), QStringLiteral("bsSkinEdit389"), QStringLiteral("bsSkinEdit399")},
-        {QStringLiteral("bsSkinStdLabel151"), QStringLiteral("REŞAT ALTIN"), QStringLiteral("bsSkinEdit390"), QStringLiteral("bsSkinEdit400")},
-        {QStringLiteral("bsSkinStdLabel147"), QStringLiteral("TAM ALTIN"), QStringLiteral("bsSkinEdit391"), QStringLiteral("bsSkinEdit401")},
-        {QStringLiteral("bsSkinStdLabel153"), QStringLiteral("YARIM ALTIN"), QStringLiteral("bsSkinEdit392"), QStringLiteral("bsSkinEdit402")},
-        {QStringLiteral("bsSkinStdLabel152"), QStringLiteral("14 AYAR ALTIN"), QStringLiteral("bsSkinEdit393"), QStringLiteral("bsSkinEdit403")},
-        {QStringLiteral("bsSkinStdLabel154"), QStringLiteral("18 AYAR ALTIN"), QStringLiteral("bsSkinEdit394"), QStringLiteral("bsSkinEdit404")},
-        {QStringLiteral("bsSkinStdLabel148"), QStringLiteral("22 AYAR BİLEZİK"), QStringLiteral("bsSkinEdit395"), QStringLiteral("bsSkinEdit405")},
+        {QStringLiteral("bsSkinStdLabel155"), QStringLiteral("ATA CUMHURİYET"), QStringLiteral("bsSkinEdit406"), QStringLiteral("bsSkinEdit407"), QStringLiteral("Ata Cumhuriyet")},
+        {QStringLiteral("bsSkinStdLabel145"), QStringLiteral("ÇEYREK ALTIN"), QStringLiteral("bsSkinEdit386"), QStringLiteral("bsSkinEdit396"), QStringLiteral("Çeyrek Altın")},
+        {QStringLiteral("bsSkinStdLabel146"), QStringLiteral("GREMSE ALTIN"), QStringLiteral("bsSkinEdit387"), QStringLiteral("bsSkinEdit397"), QStringLiteral("Gremse Altın")},
+        {QStringLiteral("bsSkinStdLabel150"), QStringLiteral("GRAM ALTIN (HAS)"), QStringLiteral("bsSkinEdit388"), QStringLiteral("bsSkinEdit398"), QStringLiteral("Gram Altın (Has)")},
+        {QStringLiteral("bsSkinStdLabel149"), QStringLiteral("HAMİT ALTIN"), QStringLiteral("bsSkinEdit389"), QStringLiteral("bsSkinEdit399"), QStringLiteral("Hamit Altın")},
+        {QStringLiteral("bsSkinStdLabel151"), QStringLiteral("REŞAT ALTIN"), QStringLiteral("bsSkinEdit390"), QStringLiteral("bsSkinEdit400"), QStringLiteral("Reşat Altın")},
+        {QStringLiteral("bsSkinStdLabel147"), QStringLiteral("TAM ALTIN"), QStringLiteral("bsSkinEdit391"), QStringLiteral("bsSkinEdit401"), QStringLiteral("Tam Altın")},
+        {QStringLiteral("bsSkinStdLabel153"), QStringLiteral("YARIM ALTIN"), QStringLiteral("bsSkinEdit392"), QStringLiteral("bsSkinEdit402"), QStringLiteral("Yarım Altın")},
+        {QStringLiteral("bsSkinStdLabel152"), QStringLiteral("14 AYAR ALTIN"), QStringLiteral("bsSkinEdit393"), QStringLiteral("bsSkinEdit403"), QStringLiteral("14 Ayar Altın")},
+        {QStringLiteral("bsSkinStdLabel154"), QStringLiteral("18 AYAR ALTIN"), QStringLiteral("bsSkinEdit394"), QStringLiteral("bsSkinEdit404"), QStringLiteral("18 Ayar Altın")},
+        {QStringLiteral("bsSkinStdLabel148"), QStringLiteral("22 AYAR BİLEZİK"), QStringLiteral("bsSkinEdit395"), QStringLiteral("bsSkinEdit405"), QStringLiteral("22 Ayar Bilezik")},
     }};
     return rows;
 }

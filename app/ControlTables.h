@@ -40,6 +40,9 @@ const std::array<RateGridRow, RateRows> &RateGridRows();
 
 // Items of every currency group, and the flags beside the result boxes, top to bottom.
 const QStringList &CurrencyGroupItems();
+// The same currencies as a screen reader should say them (calculator order); the rate
+// grid's row r is the calculator's currency r + 1.
+const QStringList &CurrencySpokenNames();
 inline constexpr std::array<int, Currencies> ResultBoxImages{1, 10, 0, 2, 3, 4, 6, 5, 7, 8, 9, 11};
 
 struct GoldRow
@@ -48,5 +51,6 @@ struct GoldRow
     QString text;
     QString sellBox;
     QString buyBox;
+    QString spoken; // the kind as a screen reader should say it
 };
 const std::array<GoldRow, RateRows> &GoldRows();

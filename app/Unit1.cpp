@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/Accessibility.h"
 #include "app/Shell.h"
 #include "store/Win1254.h"
 
@@ -7,6 +8,7 @@
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -224,6 +226,9 @@ void TForm1::buildControls()
     donate->setIconSize(QSize(36, 21));
     donate->setCursor(Qt::PointingHandCursor);
     donate->setToolTip(QStringLiteral("<b>Bağış Yap</b><br>Desteklemek İçin Tıklayınız Lütfen..."));
+    donate->setAccessibleName(QStringLiteral("Bağış Yap"));
+    donate->setAccessibleDescription(QStringLiteral("Bağış sayfasını tarayıcıda açar"));
+    (new TEnterPresses(this))->add(donate);
     connect(donate, &QToolButton::clicked, this, &TForm1::bsSkinSpeedButton1Click);
 
     QLabel *caption = centredLabel(top, "bsSkinVistaGlowLabel2", QStringLiteral("DESTEKLEYENLER"),
@@ -234,6 +239,7 @@ void TForm1::buildControls()
     m_browser->setObjectName(QStringLiteral("EmbeddedWB1"));
     m_browser->setGeometry(0, 80, 369, 376);
     m_browser->setPageUrl(m_pageUrl);
+    m_browser->setAccessibleName(QStringLiteral("Destekleyenler sayfası"));
 
     auto *bottom = new QFrame(this);
     bottom->setObjectName(QStringLiteral("bsSkinPanel2"));
@@ -249,12 +255,20 @@ void TForm1::buildControls()
         {"bsSkinVistaGlowLabel1", QStringLiteral("Görüş ve önerileriniz için: ") + QString::fromLatin1(Hosts::MailAddress)},
     };
     int y = 1;
+    QWidget *previous = m_browser;
+    QWidget::setTabOrder(donate, m_browser);
     for (const auto &credit : credits) {
         QLabel *label = centredLabel(bottom, credit.name, credit.text, arialPixels(12), y, 17);
         label->setCursor(Qt::PointingHandCursor);
         label->setToolTip(QStringLiteral("Email Gönder !"));
+        // Reachable by Tab and pressed by Enter or Space like the button they stand for.
+        label->setFocusPolicy(Qt::StrongFocus);
+        label->setAccessibleName(credit.text);
+        label->setAccessibleDescription(QStringLiteral("E-posta gönder"));
         label->installEventFilter(this);
         addGlow(label);
+        QWidget::setTabOrder(previous, label);
+        previous = label;
         y += 17;
     }
 }
@@ -316,8 +330,22 @@ void TForm1::bsSkinVistaGlowLabel5Click()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    // The two credit labels act as one button: press and release on the same label.
+    // The two credit labels act as one button: press and release on the same label,
+    // or Enter or Space while it has the focus (shown by underlining).
     auto *label = qobject_cast<QLabel *>(watched);
+    if (label && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        QFont font = label->font();
+        font.setUnderline(event->type() == QEvent::FocusIn);
+        label->setFont(font);
+    }
+    if (label && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        if (press && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            bsSkinVistaGlowLabel5Click();
+            return true;
+        }
+    }
     if (label && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
