@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 #include "app/Hooks.h"
+#include "app/Program.h"
 #include "app/Unit1.h"
 
 #include <QApplication>
@@ -7,8 +8,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarvena"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarvena"));
+    InitApplication();
 
     TFormMain formMain;
     TForm1 form1;

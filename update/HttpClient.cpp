@@ -13,9 +13,9 @@ namespace {
 
 std::atomic<int> g_timeoutMs{15000};
 
-// A page of the rate sites is a few hundred kilobytes; anything this large is a
-// server gone wrong, and keeping it would only eat memory.
-constexpr qint64 MaxBodyBytes = 8 * 1024 * 1024;
+// A rate page is a few hundred kilobytes at most; anything larger is a server gone
+// wrong, and a run holds 22 copies of its page until it cuts them.
+constexpr qint64 MaxBodyBytes = 2 * 1024 * 1024;
 
 } // namespace
 

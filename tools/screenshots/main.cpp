@@ -7,6 +7,7 @@
 #include "app/Controls.h"
 #include "app/FormMain.h"
 #include "app/Hooks.h"
+#include "app/Program.h"
 #include "app/MessageBox.h"
 #include "app/Shell.h"
 #include "app/Unit1.h"
@@ -141,8 +142,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarvena"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarvena"));
+    InitApplication();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Pictures of every tab after a full update."));
