@@ -60,7 +60,7 @@ W *named(W *widget, const QString &name)
 
 QGroupBox *captionedPanel(QWidget *parent, const QString &caption, const QRect &geometry)
 {
-    auto *panel = new QGroupBox(caption, parent);
+    auto *panel = new TCaptionPanel(caption, parent);
     panel->setGeometry(geometry);
     return panel;
 }
@@ -88,10 +88,15 @@ TImageEdit *figureBox(QWidget *parent, const QString &name, const QRect &geometr
     box->setGeometry(geometry);
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Black on white also under a dark desktop theme.
+    // Black on white also under a dark desktop theme; the calculator's greyed base
+    // box must still look greyed.
     QPalette palette = box->palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Base, Qt::white);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, Qt::black);
+        palette.setColor(group, QPalette::Base, Qt::white);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0xee, 0xee, 0xee));
     box->setPalette(palette);
     box->setLeftImage(leftImage);
     return box;
@@ -103,7 +108,7 @@ TImageEdit *figureBox(QWidget *parent, const QString &name, const QRect &geometr
 void fillUpdatePanel(QGroupBox *panel, const QString &buttonName, const QString &labelName, int buttonLeft, int labelLeft)
 {
     button(panel, buttonName, QStringLiteral("Güncelle"), QRect(buttonLeft, 16, 56, 20));
-    auto *stamp = named(new QLabel(panel), labelName);
+    auto *stamp = named(new TFitLabel(panel), labelName);
     stamp->setFont(pixelFont(panel, 12, true));
     stamp->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     stamp->setGeometry(labelLeft, 19, panel->width() - labelLeft - 4, 16);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QKeySequence>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QRadioButton>
 #include <QShortcut>
@@ -63,8 +64,48 @@ void TImageEdit::paintEvent(QPaintEvent *event)
         painter.drawPixmap(width() - ImageSize - ImageInset, top, right);
 }
 
-TRadioGroup::TRadioGroup(const QString &caption, const QStringList &items, int columns, QWidget *parent)
+TCaptionPanel::TCaptionPanel(const QString &caption, QWidget *parent)
     : QGroupBox(caption, parent)
+{
+}
+
+void TCaptionPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QColor frame = palette().color(QPalette::Mid);
+    painter.setPen(frame);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QRect band(1, 1, width() - 2, CaptionHeight - 1);
+    QLinearGradient shade(band.topLeft(), band.bottomLeft());
+    shade.setColorAt(0, QColor(0xf5, 0xf8, 0xfc));
+    shade.setColorAt(1, QColor(0xd9, 0xe2, 0xee));
+    painter.fillRect(band, shade);
+    painter.drawLine(1, CaptionHeight, width() - 2, CaptionHeight);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(band.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title());
+}
+
+void TFitLabel::paintEvent(QPaintEvent *event)
+{
+    const QRect area = contentsRect();
+    QFont shrunk = font();
+    if (shrunk.pixelSize() <= 0 || fontMetrics().horizontalAdvance(text()) <= area.width()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    for (int px = shrunk.pixelSize() - 1; px >= 7; --px) {
+        shrunk.setPixelSize(px);
+        if (QFontMetrics(shrunk).horizontalAdvance(text()) <= area.width())
+            break;
+    }
+    QPainter painter(this);
+    painter.setFont(shrunk);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(area, int(alignment()) | Qt::TextSingleLine, text());
+}
+
+TRadioGroup::TRadioGroup(const QString &caption, const QStringList &items, int columns, QWidget *parent)
+    : TCaptionPanel(caption, parent)
     , m_group(new QButtonGroup(this))
     , m_columns(qMax(1, columns))
 {
@@ -115,7 +156,7 @@ void TRadioGroup::setMaximumItemWidth(int width)
 
 void TRadioGroup::resizeEvent(QResizeEvent *event)
 {
-    QGroupBox::resizeEvent(event);
+    TCaptionPanel::resizeEvent(event);
     arrangeButtons();
 }
 
@@ -127,7 +168,7 @@ void TRadioGroup::arrangeButtons()
     if (n == 0)
         return;
     const int perColumn = (n + m_columns - 1) / m_columns;
-    const QRect area = rect().adjusted(4, 13, -4, -8);
+    const QRect area = rect().adjusted(4, CaptionHeight - 1, -4, -8);
     const int cellWidth = area.width() / m_columns;
     const int cellHeight = area.height() / perColumn;
     for (int i = 0; i < n; ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
@@ -34,9 +35,34 @@ private:
     int m_rightImage = -1;
 };
 
+// Framed panel with its caption in a band across the top, drawn as written (the
+// leading blanks of a caption place it); controls start below the band.
+class TCaptionPanel : public QGroupBox
+{
+    Q_OBJECT
+public:
+    static constexpr int CaptionHeight = 14;
+    explicit TCaptionPanel(const QString &caption, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// Label whose text shrinks to fit its width instead of being cut off: a stamp
+// with a long date and time must stay whole beside the bulletin's date edit.
+class TFitLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // Captioned group of radio items laid out in columns. setItemIndex() is silent;
 // itemClicked() is emitted only when the user chooses an item.
-class TRadioGroup : public QGroupBox
+class TRadioGroup : public TCaptionPanel
 {
     Q_OBJECT
 public:
