@@ -343,9 +343,25 @@ double RateStore::ReadFloat(QStringView section, QStringView key, double default
     return toFloat(ReadString(section, key), defaultValue);
 }
 
+namespace {
+// Temporary files of writes whose process was killed before the rename. Every
+// writer holds the write lock while its temporary file exists, so under the lock
+// any such file is a leftover.
+void removeLeftovers(const QString &storePath)
+{
+    const QFileInfo store(storePath);
+    QDir folder = store.dir();
+    const QStringList leftovers = folder.entryList({store.fileName() + QStringLiteral(".??????")},
+                                                   QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : leftovers)
+        folder.remove(name);
+}
+} // namespace
+
 void RateStore::WriteString(QStringView section, QStringView key, const QString &value)
 {
     const WriteLock lock(m_path);
+    removeLeftovers(m_path);
     QByteArray old;
     if (QFileInfo::exists(m_path)) {
         // A file that is there but cannot be read must not be replaced by one

@@ -463,6 +463,12 @@ private slots:
                 QCOMPARE(snapshot.ReadString(parts[0], parts[1], QStringLiteral("none")), it.value());
             }
         }
+        // The temporary files of killed writers do not pile up: the next write clears them.
+        RateStore(path()).WriteString(u"Step 0", u"K0", QStringLiteral("after"));
+        const QFileInfo store(path());
+        QStringList left = store.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+        left.sort();
+        QCOMPARE(left, QStringList({store.fileName(), store.fileName() + QStringLiteral(".lock")}));
     }
 
     void stampTexts_data()
