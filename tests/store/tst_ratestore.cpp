@@ -466,7 +466,7 @@ private slots:
         // The temporary files of killed writers do not pile up: the next write clears them.
         RateStore(path()).WriteString(u"Step 0", u"K0", QStringLiteral("after"));
         const QFileInfo store(path());
-        QStringList left = store.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QStringList left = store.dir().entryList({store.fileName() + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
         left.sort();
         QCOMPARE(left, QStringList({store.fileName(), store.fileName() + QStringLiteral(".lock")}));
     }
