@@ -44,14 +44,17 @@ bool DownloadToFile(const QString &url, const QString &path)
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
 
     bool failed = false;
+    bool aborting = false;
     qint64 received = 0;
     QEventLoop loop;
     // Aborted from the event loop: aborting inside the reply's own signals upsets its bookkeeping.
     auto fail = [&] {
-        if (failed)
-            return;
         failed = true;
-        QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+        if (aborting)
+            return;
+        aborting = true;
+        QMetaObject::invokeMethod(
+            reply.get(), [r = reply.get()] { if (!r->isFinished()) r->abort(); }, Qt::QueuedConnection);
     };
     auto statusOk = [&] {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -59,13 +62,18 @@ bool DownloadToFile(const QString &url, const QString &path)
         return !status.isValid() || (code >= 200 && code < 300);
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-        if (failed)
-            return;
-        if (!statusOk())
-            return fail();
         const QByteArray chunk = reply->readAll();
         received += chunk.size();
-        if (received > DownloadMaxBytes || file.write(chunk) != chunk.size())
+        if (received > DownloadMaxBytes)
+            return fail();
+        if (failed)
+            return;
+        if (!statusOk()) {
+            // The reply has its error already; an abort on top would report a second one.
+            failed = true;
+            return;
+        }
+        if (file.write(chunk) != chunk.size())
             fail();
     });
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64, qint64 total) {

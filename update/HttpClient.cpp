@@ -5,6 +5,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
@@ -65,11 +66,20 @@ QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery)
     // This thread has no event loop of its own; the reply needs one to progress.
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The transfer time-out only watches inactivity; a server that trickles its page
+    // would otherwise hold the run, and a closing window waiting for it, for good.
+    bool tooSlow = false;
+    QTimer::singleShot(4 * timeoutMs(), &loop, [&reply, &tooSlow] {
+        tooSlow = true;
+        reply->abort();
+    });
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
     if (tooLarge)
         throw HttpError("Response too large: " + url.toString().toStdString());
+    if (tooSlow)
+        throw HttpError("Response too slow: " + url.toString().toStdString());
     if (reply->error() != QNetworkReply::NoError) {
         // A 4xx/5xx answer is reported as an error too; the status is checked below either way.
         throw HttpError(reply->errorString().toStdString());

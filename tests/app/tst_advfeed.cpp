@@ -292,6 +292,7 @@ private slots:
         QTest::newRow("cut body") << 200 << int(TestHttpResponse::Mode::CutBody);
         QTest::newRow("stalled server") << 200 << int(TestHttpResponse::Mode::Stall);
         QTest::newRow("endless body") << 200 << int(TestHttpResponse::Mode::Endless);
+        QTest::newRow("trickled body") << 200 << int(TestHttpResponse::Mode::Trickle);
     }
     void downloadFailureKeepsTheFile()
     {

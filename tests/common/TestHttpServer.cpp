@@ -91,6 +91,20 @@ private:
         case TestHttpResponse::Mode::LongerBody:
             m_socket->write(header(response.body.size() / 2, true) + response.body);
             return true;
+        case TestHttpResponse::Mode::Trickle: {
+            m_socket->write(header(response.body.size(), true));
+            auto *timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this, timer, body = response.body, sent = qsizetype(0)]() mutable {
+                if (sent >= body.size() || m_socket->state() != QAbstractSocket::ConnectedState) {
+                    timer->stop();
+                    return;
+                }
+                m_socket->write(body.mid(sent++, 1));
+            });
+            timer->start(100);
+            m_stalled = true;
+            return false;
+        }
         case TestHttpResponse::Mode::Endless: {
             m_socket->write(header(0, false));
             const QByteArray chunk = response.body.isEmpty() ? QByteArray(4096, 'x') : response.body;

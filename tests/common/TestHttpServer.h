@@ -30,6 +30,7 @@ struct TestHttpResponse
         CutBody,    // announce the body's length, send half of it, close
         LongerBody, // announce half the body's length, send all of it
         Endless,    // no length, send body bytes until the client goes away
+        Trickle,    // announce the body's length, then send one byte every 100 ms
     };
     int status = 200;
     QByteArray body;

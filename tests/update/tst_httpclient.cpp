@@ -96,6 +96,7 @@ private slots:
         QTest::newRow("garbage") << M::Garbage << 200 << QByteArray();
         QTest::newRow("cut body") << M::CutBody << 200 << QByteArray(10000, 'a');
         QTest::newRow("endless body") << M::Endless << 200 << QByteArray(256 * 1024, 'z');
+        QTest::newRow("trickled body") << M::Trickle << 200 << QByteArray(1000, 't');
     }
 
     void failures()
