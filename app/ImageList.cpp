@@ -1,4 +1,5 @@
 #include "app/ImageList.h"
+#include "app/Pictures.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -25,23 +26,11 @@ namespace {
 
 constexpr int Side = 16;
 
-QImage blank()
-{
-    QImage image(Side, Side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-void beginPainter(QPainter &p)
-{
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-}
 
 QImage flag(const char *file)
 {
     ensureResources();
-    QImage picture = blank();
+    QImage picture = Pictures::canvas(Side);
     const QImage source(QStringLiteral(":/images/flags/%1.png").arg(QLatin1String(file)));
     if (source.isNull())
         return picture;
@@ -55,9 +44,9 @@ QImage flag(const char *file)
 
 QImage arrow(bool up)
 {
-    QImage picture = blank();
+    QImage picture = Pictures::canvas(Side);
     QPainter p(&picture);
-    beginPainter(p);
+    Pictures::smooth(p);
     const QColor fill = up ? QColor(0x22, 0xa0, 0x3c) : QColor(0xd8, 0x1e, 0x1e);
     QPolygonF shape{{8, 1.5}, {14.5, 8.5}, {10.5, 8.5}, {10.5, 14.5}, {5.5, 14.5}, {5.5, 8.5}, {1.5, 8.5}};
     if (!up) {
@@ -72,9 +61,9 @@ QImage arrow(bool up)
 
 QImage square()
 {
-    QImage picture = blank();
+    QImage picture = Pictures::canvas(Side);
     QPainter p(&picture);
-    beginPainter(p);
+    Pictures::smooth(p);
     p.setPen(QPen(QColor(0x10, 0x3c, 0x9c), 1));
     p.setBrush(QColor(0x2f, 0x6f, 0xe0));
     p.drawRoundedRect(QRectF(3.5, 3.5, 9, 9), 1.5, 1.5);
@@ -83,9 +72,9 @@ QImage square()
 
 QImage badge(const QString &letters, QColor background, QColor foreground)
 {
-    QImage picture = blank();
+    QImage picture = Pictures::canvas(Side);
     QPainter p(&picture);
-    beginPainter(p);
+    Pictures::smooth(p);
     p.setPen(QPen(background.darker(150), 1));
     p.setBrush(background);
     p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3.5, 3.5);
@@ -100,9 +89,9 @@ QImage badge(const QString &letters, QColor background, QColor foreground)
 
 QImage coin(QColor face, QColor rim, const QString &mark)
 {
-    QImage picture = blank();
+    QImage picture = Pictures::canvas(Side);
     QPainter p(&picture);
-    beginPainter(p);
+    Pictures::smooth(p);
     QRadialGradient shine(QPointF(6, 5), 10);
     shine.setColorAt(0, face.lighter(135));
     shine.setColorAt(1, face);
@@ -123,9 +112,9 @@ QImage coin(QColor face, QColor rim, const QString &mark)
 
 QImage barrel()
 {
-    QImage picture = blank();
+    QImage picture = Pictures::canvas(Side);
     QPainter p(&picture);
-    beginPainter(p);
+    Pictures::smooth(p);
     const QColor wood(0x8a, 0x55, 0x2a);
     QPainterPath body;
     body.moveTo(4, 1.5);
@@ -144,9 +133,9 @@ QImage barrel()
 
 QImage questionBall()
 {
-    QImage picture = blank();
+    QImage picture = Pictures::canvas(Side);
     QPainter p(&picture);
-    beginPainter(p);
+    Pictures::smooth(p);
     QRadialGradient shine(QPointF(6, 5), 11);
     shine.setColorAt(0, QColor(0x8c, 0xc0, 0xff));
     shine.setColorAt(1, QColor(0x15, 0x4e, 0xc0));
@@ -164,9 +153,9 @@ QImage questionBall()
 
 QImage fuelPump()
 {
-    QImage picture = blank();
+    QImage picture = Pictures::canvas(Side);
     QPainter p(&picture);
-    beginPainter(p);
+    Pictures::smooth(p);
     const QColor red(0xd0, 0x21, 0x21);
     p.setPen(QPen(red.darker(150), 1));
     p.setBrush(red);

@@ -9,25 +9,12 @@
 
 namespace {
 
-QImage canvas(int side)
-{
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-void smooth(QPainter &p)
-{
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-}
-
 // A lira coin over a rising chart line: rates and money at a glance.
 QPixmap windowPicture(int side)
 {
-    QImage image = canvas(side);
+    QImage image = Pictures::canvas(side);
     QPainter p(&image);
-    smooth(p);
+    Pictures::smooth(p);
     p.scale(side / 48.0, side / 48.0);
     QLinearGradient back(0, 0, 0, 48);
     back.setColorAt(0, QColor(0x2f, 0x7d, 0xd1));
@@ -78,9 +65,9 @@ QIcon windowIcon()
 
 QIcon envelope()
 {
-    QImage image = canvas(16);
+    QImage image = Pictures::canvas(16);
     QPainter p(&image);
-    smooth(p);
+    Pictures::smooth(p);
     p.setPen(QPen(QColor(0x6a, 0x5a, 0x30), 1));
     p.setBrush(QColor(0xfb, 0xf3, 0xd9));
     p.drawRect(QRectF(1.5, 3.5, 13, 9));
@@ -91,9 +78,9 @@ QIcon envelope()
 
 QIcon globe()
 {
-    QImage image = canvas(16);
+    QImage image = Pictures::canvas(16);
     QPainter p(&image);
-    smooth(p);
+    Pictures::smooth(p);
     QRadialGradient sea(QPointF(6, 5), 10);
     sea.setColorAt(0, QColor(0x7f, 0xc4, 0xff));
     sea.setColorAt(1, QColor(0x1c, 0x6c, 0xc8));
@@ -113,9 +100,9 @@ QIcon globe()
 
 QIcon information()
 {
-    QImage image = canvas(16);
+    QImage image = Pictures::canvas(16);
     QPainter p(&image);
-    smooth(p);
+    Pictures::smooth(p);
     p.setPen(QPen(QColor(0x0c, 0x3d, 0x9c), 1));
     p.setBrush(QColor(0x1e, 0x64, 0xe0));
     p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
@@ -128,3 +115,16 @@ QIcon information()
 }
 
 } // namespace Pictures
+
+QImage Pictures::canvas(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+void Pictures::smooth(QPainter &p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+}

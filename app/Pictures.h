@@ -1,5 +1,8 @@
 #pragma once
 #include <QIcon>
+#include <QImage>
+
+class QPainter;
 
 // Pictures of the main window beyond ImageList1: its icon (also the tray icon's)
 // and the three "Hakkında" menu items.
@@ -8,4 +11,8 @@ QIcon windowIcon();   // 48, 32 and 16 pixels
 QIcon envelope();
 QIcon globe();
 QIcon information();  // blue disc with a white "i"
+
+// A transparent square to draw a picture on, and the painter settings of every drawn picture.
+QImage canvas(int side);
+void smooth(QPainter &painter);
 }
