@@ -1,5 +1,6 @@
 // The store and a whole reader run when the file system refuses: a full disk,
 // a folder where the file should be, a file another program made unreadable.
+#include "common/RecordingSink.h"
 #include "common/SamplePages.h"
 #include "common/TestHttpServer.h"
 #include "store/RateStore.h"
@@ -26,18 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-class QuietSink final : public ReaderSink
-{
-public:
-    void setLabelText(const QString &, const QString &) override {}
-    void setEditText(const QString &, const QString &) override {}
-    void setEditImage(const QString &, int) override {}
-    void setRadioItem(const QString &, int) override {}
-    void recalculate(int) override {}
-    void showMessage(const QString &text) override { messages.append(text); }
-    QStringList messages;
-};
 
 QByteArray fileBytes(const QString &path)
 {
@@ -76,9 +65,9 @@ class TestStoreFaults : public QObject
     std::unique_ptr<TestHttpServer> m_server;
 
     // One bank reader run against the loopback pages, with its own client.
-    void runBank(int row, const QString &storePath, QuietSink *sink = nullptr)
+    void runBank(int row, const QString &storePath, RecordingSink *sink = nullptr)
     {
-        QuietSink own;
+        RecordingSink own;
         HttpClient client;
         RunContext context;
         context.sink = sink ? sink : &own;
@@ -186,7 +175,7 @@ private slots:
         bool readable = false;
         double read = 0;
         QString error;
-        QuietSink sink;
+        RecordingSink sink;
         std::thread worker([&] {
             dropped = dropFilePermissionOverride();
             readable = !folder && QFile(file).open(QIODevice::ReadOnly);
@@ -206,7 +195,7 @@ private slots:
             QSKIP("cannot take away this process's right to read every file");
         QCOMPARE(read, 7.5);
         QCOMPARE(error, QStringLiteral("Unable to write to ") + file);
-        QVERIFY(sink.messages.isEmpty());
+        QVERIFY(sink.events(u"message").isEmpty());
         if (folder) {
             QVERIFY(QFileInfo(file).isDir());
             QVERIFY(QDir(file).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
