@@ -7,6 +7,7 @@
 #include "calc/CrossRates.h"
 #include "store/DecimalSeparator.h"
 #include "store/RateStore.h"
+#include "store/Sources.h"
 
 #include <QHash>
 #include <QLabel>
@@ -17,29 +18,6 @@
 namespace {
 
 constexpr std::size_t RowCount = RateRows;
-
-// Store sections of the twelve currency tabs in page order, then the gold tab.
-struct Sections
-{
-    const char16_t *source;  // "<source> Satış", "<source> Alış"
-    const char16_t *stamp;
-};
-constexpr Sections TabSections[13] = {
-    {u"Merkez Bankası", u"Son Güncelleme"},
-    {u"Serbest Piyasa", u"SerbestPiyasa Son Güncelleme"},
-    {u"ŞekerBank", u"ŞekerBank Son Güncelleme"},
-    {u"AkBank", u"AkBank Son Güncelleme"},
-    {u"İşBank", u"İşBank Son Güncelleme"},
-    {u"Garanti", u"Garanti Son Güncelleme"},
-    {u"YapıKredi", u"YapıKredi Son Güncelleme"},
-    {u"Ziraat", u"Ziraat Son Güncelleme"},
-    {u"Teb", u"Teb Son Güncelleme"},
-    {u"HalkBank", u"HalkBank Son Güncelleme"},
-    {u"VakıfBank", u"VakıfBank Son Güncelleme"},
-    {u"FinansBank", u"FinansBank Son Güncelleme"},
-    {u"Altın", u"Altın Son Güncelleme"},
-};
-constexpr std::size_t GoldTab = 12;
 
 // What one tab shows of the store: which section fills which column of its grid.
 struct StoredTab
@@ -57,11 +35,11 @@ std::array<StoredTab, 13> storedTabs()
 {
     std::array<StoredTab, 13> tabs;
     for (std::size_t t = 0; t < tabs.size(); ++t) {
-        const QString source = QString::fromUtf16(TabSections[t].source);
-        tabs[t].sellSection = source + QStringLiteral(" Satış");
-        tabs[t].buySection = source + QStringLiteral(" Alış");
-        tabs[t].stampSection = QString::fromUtf16(TabSections[t].stamp);
-        if (t == GoldTab) {
+        const StoreSource &source = StoreSources()[t];
+        tabs[t].sellSection = source.sellSection();
+        tabs[t].buySection = source.buySection();
+        tabs[t].stampSection = source.stamp.toString();
+        if (t == GoldSource) {
             tabs[t].gold = true;
             tabs[t].label = QStringLiteral("bsSkinStdLabel144");
             for (std::size_t r = 0; r < RowCount; ++r) {

@@ -9,6 +9,7 @@
 #include "calc/CrossRates.h"
 #include "store/DecimalSeparator.h"
 #include "store/RateStore.h"
+#include "store/Sources.h"
 
 #include <QAbstractButton>
 #include <QThread>
@@ -87,7 +88,8 @@ void CalcCrossRates(TFormMain &form, int calcTab)
         store = RateStore::Default().Snapshot();
     } catch (const std::exception &) {
     }
-    const CrossRates::Rates rates = CrossRates::ReadRates(store, tab.section, tab.defaults);
+    const CrossRates::Rates rates =
+        CrossRates::ReadRates(store, StoreSources()[std::size_t(calcTab)].buySection(), tab.defaults);
 
     const QChar decimalSep = DecimalSeparator();
     const auto texts = CrossRates::ResultTexts(rates, w.amount->text(), w.base->itemIndex(),

@@ -43,18 +43,18 @@ double DefaultRate(DefaultSet set, int index)
 }
 
 const std::array<CalcTab, CalcTabCount> CalcTabs = {{
-    {u"TCMB", u"Merkez Bankası Alış", DefaultSet::A},
-    {u"Serbest Piyasa", u"Serbest Piyasa Alış", DefaultSet::A},
-    {u"ŞekerBank", u"ŞekerBank Alış", DefaultSet::B},
-    {u"AkBank", u"AkBank Alış", DefaultSet::B},
-    {u"İşBankası", u"İşBank Alış", DefaultSet::B},
-    {u"Garanti", u"Garanti Alış", DefaultSet::B},
-    {u"YapıKredi", u"YapıKredi Alış", DefaultSet::B},
-    {u"Ziraat", u"Ziraat Alış", DefaultSet::B},
-    {u"TEB", u"Teb Alış", DefaultSet::B},
-    {u"HalkBank", u"HalkBank Alış", DefaultSet::B},
-    {u"VakıfBank", u"VakıfBank Alış", DefaultSet::B},
-    {u"FinansBank", u"FinansBank Alış", DefaultSet::B},
+    {u"TCMB", DefaultSet::A},
+    {u"Serbest Piyasa", DefaultSet::A},
+    {u"ŞekerBank", DefaultSet::B},
+    {u"AkBank", DefaultSet::B},
+    {u"İşBankası", DefaultSet::B},
+    {u"Garanti", DefaultSet::B},
+    {u"YapıKredi", DefaultSet::B},
+    {u"Ziraat", DefaultSet::B},
+    {u"TEB", DefaultSet::B},
+    {u"HalkBank", DefaultSet::B},
+    {u"VakıfBank", DefaultSet::B},
+    {u"FinansBank", DefaultSet::B},
 }};
 
 Rates ReadRates(const RateStoreSnapshot &store, QStringView section, DefaultSet defaults)

@@ -29,8 +29,7 @@ double DefaultRate(DefaultSet set, int index);
 
 struct CalcTab
 {
-    const char16_t *caption;   // tab caption
-    const char16_t *section;   // the source's buy section
+    const char16_t *caption;   // tab caption; its store sections are StoreSources()[tab]
     DefaultSet defaults;
 };
 // Page order: "TCMB", "Serbest Piyasa", "ŞekerBank", "AkBank", …, "FinansBank".

@@ -68,8 +68,8 @@ void RunBankPageReader(int row, RunContext &context)
     }
 
     RateStore store(context.storePath);
-    const QString buySection = reader.storeWord.toString() + QStringLiteral(" Alış");
-    const QString sellSection = reader.storeWord.toString() + QStringLiteral(" Satış");
+    const QString buySection = reader.source().buySection();
+    const QString sellSection = reader.source().sellSection();
 
     // All comparisons before the first write, so each is with the previous run.
     for (const int i : BankTrendOrder) {
@@ -86,8 +86,8 @@ void RunBankPageReader(int row, RunContext &context)
         store.WriteString(buySection, key, Text(buyValues[std::size_t(i)]));
         store.WriteString(sellSection, key, Text(sellValues[std::size_t(i)]));
     }
-    store.WriteDate(reader.stampSection, u"Tarih", QDate::currentDate());
-    store.WriteTime(reader.stampSection, u"Saat", QTime::currentTime());
+    store.WriteDate(reader.source().stamp, u"Tarih", QDate::currentDate());
+    store.WriteTime(reader.source().stamp, u"Saat", QTime::currentTime());
 
     for (const int i : BankRowOrder) {
         const BankCurrency &currency = BankCurrencies[std::size_t(i)];

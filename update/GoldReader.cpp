@@ -1,4 +1,5 @@
 #include "store/RateStore.h"
+#include "store/Sources.h"
 #include "update/PageText.h"
 #include "update/ReaderSink.h"
 #include "update/ReaderSteps.h"
@@ -40,8 +41,9 @@ void RunGoldReader(RunContext &context)
         sellValues[i] = PageText::Take(PageText::Trim(PageText::CutFrom(sellCopies[i], p)), kind.sellPosition, GoldValueWidth);
     }
 
-    const QString buySection = QStringLiteral("Altın Alış");
-    const QString sellSection = QStringLiteral("Altın Satış");
+    const StoreSource &source = StoreSources()[GoldSource];
+    const QString buySection = source.buySection();
+    const QString sellSection = source.sellSection();
     for (std::size_t i = 0; i < count; ++i) {
         const GoldKind &kind = GoldKinds[i];
         const int image = TrendImageIndex(Figure(buyValues[i]), store.ReadFloat(buySection, kind.key, kind.trendDefault));
@@ -52,8 +54,8 @@ void RunGoldReader(RunContext &context)
         store.WriteString(buySection, GoldKinds[i].key, Text(buyValues[i]));
         store.WriteString(sellSection, GoldKinds[i].key, Text(sellValues[i]));
     }
-    store.WriteDate(u"Altın Son Güncelleme", u"Tarih", QDate::currentDate());
-    store.WriteTime(u"Altın Son Güncelleme", u"Saat", QTime::currentTime());
+    store.WriteDate(source.stamp, u"Tarih", QDate::currentDate());
+    store.WriteTime(source.stamp, u"Saat", QTime::currentTime());
 
     for (std::size_t i = 0; i < count; ++i) {
         sink.setEditText(GoldKinds[i].buyEdit.toString(), Text(buyValues[i]) + QStringLiteral("  TL"));

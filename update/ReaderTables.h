@@ -1,4 +1,5 @@
 #pragma once
+#include "store/Sources.h"
 #include <QByteArrayView>
 #include <QStringView>
 #include <array>
@@ -36,16 +37,15 @@ struct BankReaderRow
 {
     QStringView tab;
     QStringView pagePath;
-    QStringView storeWord;      // sections "<word> Alış" and "<word> Satış"
-    QStringView stampSection;
     QStringView label;          // last-update label
     int editBase;
     QStringView decimalsGroup;
     int jpyDivisor;             // 100: the page quotes 100 yen
-    int calcTab;                // page order of the currency tabs, TCMB = 0
+    int calcTab;                // page order of the currency tabs, TCMB = 0; also its store source
     std::array<ForeignPage, 2> foreign;
 
     QStringView pathFor(QStringView key) const;
+    const StoreSource &source() const { return StoreSources()[std::size_t(calcTab)]; }
 };
 extern const std::array<BankReaderRow, 11> BankReaderRows;
 

@@ -1,5 +1,6 @@
 #include "store/DecimalSeparator.h"
 #include "store/RateStore.h"
+#include "store/Sources.h"
 #include "update/PageText.h"
 #include "update/ReaderSink.h"
 #include "update/ReaderSteps.h"
@@ -22,8 +23,9 @@ void RunTcmbReader(RunContext &context)
     const QDate date = context.bulletinDate;
     const QTime time = QTime::currentTime();
     sink.setLabelText(label, StampText(date, time));
-    store.WriteDate(u"Son Güncelleme", u"Tarih", date);
-    store.WriteTime(u"Son Güncelleme", u"Saat", time);
+    const StoreSource &source = StoreSources()[0];
+    store.WriteDate(source.stamp, u"Tarih", date);
+    store.WriteTime(source.stamp, u"Saat", time);
 
     const QString path = QStringLiteral("/kurlar/") + date.toString(u"yyyyMM") + u'/' + date.toString(u"ddMMyyyy") + QStringLiteral(".html");
 
@@ -66,8 +68,8 @@ void RunTcmbReader(RunContext &context)
         }
     }
 
-    const QString buySection = QStringLiteral("Merkez Bankası Alış");
-    const QString sellSection = QStringLiteral("Merkez Bankası Satış");
+    const QString buySection = source.buySection();
+    const QString sellSection = source.sellSection();
     for (std::size_t i = 0; i < count; ++i) {
         const TcmbCurrency &currency = TcmbCurrencies[i];
         const int image = TrendImageIndex(Figure(buyValues[i]), store.ReadFloat(buySection, currency.key, 0));

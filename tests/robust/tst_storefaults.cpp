@@ -80,7 +80,7 @@ class TestStoreFaults : public QObject
     static QStringList values(const QString &storePath, int row)
     {
         const RateStore store(storePath);
-        const QString word = BankReaderRows[std::size_t(row)].storeWord.toString();
+        const QString word = BankReaderRows[std::size_t(row)].source().word.toString();
         QStringList out;
         for (const QString &key : bankKeys())
             out << store.ReadString(word + QStringLiteral(" Alış"), key, QStringLiteral("none"))

@@ -52,12 +52,12 @@ QString EditName(int number)
 
 QString BuySection(const BankReaderRow &row)
 {
-    return row.storeWord.toString() + QStringLiteral(" Alış");
+    return row.source().buySection();
 }
 
 QString SellSection(const BankReaderRow &row)
 {
-    return row.storeWord.toString() + QStringLiteral(" Satış");
+    return row.source().sellSection();
 }
 
 const QString Unset = QStringLiteral("<unset>");
@@ -331,8 +331,8 @@ void TestReaders::bankRun()
         QCOMPARE(store().ReadString(BuySection(reader), currency.key), FromWin1254(expected.buy));
         QCOMPARE(store().ReadString(SellSection(reader), currency.key), FromWin1254(expected.sell));
     }
-    QCOMPARE(store().ReadString(reader.stampSection, u"Tarih"_qs), ShortDateText(QDate::currentDate()));
-    QVERIFY(!store().ReadString(reader.stampSection, u"Saat"_qs).isEmpty());
+    QCOMPARE(store().ReadString(reader.source().stamp, u"Tarih"_qs), ShortDateText(QDate::currentDate()));
+    QVERIFY(!store().ReadString(reader.source().stamp, u"Saat"_qs).isEmpty());
 
     Run again(m_server->hostPort(), storePath());
     RunBankPageReader(row, again.context);
