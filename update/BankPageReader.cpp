@@ -51,11 +51,10 @@ void RunBankPageReader(int row, RunContext &context)
     std::array<QByteArray, count> sellValues;
     for (std::size_t i = 0; i < count; ++i) {
         const BankCurrency &currency = BankCurrencies[i];
-        const qsizetype p = PageText::NameEnd(sellCopies[i], currency.name);
-        const QByteArrayView buyText = PageText::Trim(PageText::CutFrom(buyCopies[i], p));
-        const QByteArrayView sellText = PageText::Trim(PageText::CutFrom(sellCopies[i], p));
-        buyValues[i] = PageText::Take(buyText, currency.buyPosition, BankValueWidth);
-        sellValues[i] = PageText::Take(sellText, currency.sellPosition, BankValueWidth);
+        Figures cut = CutFigures(buyCopies[i], sellCopies[i], currency.name, currency.buyPosition,
+                                 currency.sellPosition, BankValueWidth);
+        buyValues[i] = std::move(cut.buy);
+        sellValues[i] = std::move(cut.sell);
     }
 
     if (reader.jpyDivisor != 1) {

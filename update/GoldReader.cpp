@@ -36,9 +36,10 @@ void RunGoldReader(RunContext &context)
     std::array<QByteArray, count> sellValues;
     for (std::size_t i = 0; i < count; ++i) {
         const GoldKind &kind = GoldKinds[i];
-        const qsizetype p = PageText::NameEnd(sellCopies[i], kind.label);
-        buyValues[i] = PageText::Take(PageText::Trim(PageText::CutFrom(buyCopies[i], p)), kind.buyPosition, GoldValueWidth);
-        sellValues[i] = PageText::Take(PageText::Trim(PageText::CutFrom(sellCopies[i], p)), kind.sellPosition, GoldValueWidth);
+        Figures cut = CutFigures(buyCopies[i], sellCopies[i], kind.label, kind.buyPosition, kind.sellPosition,
+                                 GoldValueWidth);
+        buyValues[i] = std::move(cut.buy);
+        sellValues[i] = std::move(cut.sell);
     }
 
     const StoreSource &source = StoreSources()[GoldSource];

@@ -21,6 +21,14 @@ QByteArray Download(RunContext &context, const QString &path)
     return context.get(context.hostPort, path);
 }
 
+Figures CutFigures(QByteArrayView buyCopy, QByteArrayView sellCopy, QByteArrayView name,
+                   qsizetype buyPosition, qsizetype sellPosition, qsizetype width)
+{
+    const qsizetype p = PageText::NameEnd(sellCopy, name);
+    return {PageText::Take(PageText::Trim(PageText::CutFrom(buyCopy, p)), buyPosition, width),
+            PageText::Take(PageText::Trim(PageText::CutFrom(sellCopy, p)), sellPosition, width)};
+}
+
 double Figure(QByteArrayView value)
 {
     // Page figures always carry '.', whatever the process-wide separator says.

@@ -16,6 +16,16 @@ QString StampText(QDate date, QTime time);
 // One GET of path on the context's server, skipped (empty copy) while StopFlag is set.
 QByteArray Download(RunContext &context, const QString &path);
 
+// One item's buy and sell figure: both copies cut behind the first occurrence of
+// name in the sell copy, trimmed, and width bytes taken at the 1-based positions.
+struct Figures
+{
+    QByteArray buy;
+    QByteArray sell;
+};
+Figures CutFigures(QByteArrayView buyCopy, QByteArrayView sellCopy, QByteArrayView name,
+                   qsizetype buyPosition, qsizetype sellPosition, qsizetype width);
+
 // A figure cut from a page as a number ('.' decimals); throws PageValueError.
 double Figure(QByteArrayView value);
 

@@ -56,11 +56,10 @@ void RunTcmbReader(RunContext &context)
     std::array<QByteArray, count> buyValues;
     std::array<QByteArray, count> sellValues;
     for (std::size_t i = 0; i < count; ++i) {
-        const qsizetype p = PageText::NameEnd(sellCopies[i], TcmbCurrencies[i].label);
-        const QByteArrayView buyText = PageText::Trim(PageText::CutFrom(buyCopies[i], p));
-        const QByteArrayView sellText = PageText::Trim(PageText::CutFrom(sellCopies[i], p));
-        buyValues[i] = PageText::Take(buyText, TcmbBuyPosition, TcmbValueWidth);
-        sellValues[i] = PageText::Take(sellText, TcmbSellPosition, TcmbValueWidth);
+        Figures cut = CutFigures(buyCopies[i], sellCopies[i], TcmbCurrencies[i].label, TcmbBuyPosition,
+                                 TcmbSellPosition, TcmbValueWidth);
+        buyValues[i] = std::move(cut.buy);
+        sellValues[i] = std::move(cut.sell);
         // The bulletin quotes the yen per 100 yen.
         if (TcmbCurrencies[i].key == u"JPY") {
             buyValues[i] = PerUnit(buyValues[i], 100);
