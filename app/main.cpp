@@ -1,7 +1,7 @@
-#include "app/FormMain.h"
-#include "app/Hooks.h"
-#include "app/Program.h"
-#include "app/Unit1.h"
+#include "gui/window/FormMain.h"
+#include "gui/window/MenuActions.h"
+#include "gui/window/Program.h"
+#include "gui/supporters/SupportersWindow.h"
 
 #include <QApplication>
 

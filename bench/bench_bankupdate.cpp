@@ -5,9 +5,9 @@
 //   bench_bankupdate [runs] [page padding in KiB]
 //
 // Everything stays on 127.0.0.1; the server is started here and stops with the program.
-#include "update/HttpClient.h"
-#include "update/ReaderSink.h"
-#include "update/Readers.h"
+#include "core/net/HttpClient.h"
+#include "core/update/ReaderSink.h"
+#include "core/update/Readers.h"
 
 #include <QCoreApplication>
 #include <QDir>

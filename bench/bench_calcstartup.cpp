@@ -2,10 +2,11 @@
 // its restore and twelve opening calculations, beside an empty QMainWindow; and
 // the cost of one calculation. Run by hand, in a Release build:
 //   QT_QPA_PLATFORM=offscreen ./bench_calcstartup [runs]
-#include "app/FormMain.h"
-#include "app/Hooks.h"
-#include "calc/CalcBinding.h"
-#include "store/RateStore.h"
+#include "gui/window/FormMain.h"
+#include "gui/window/MenuActions.h"
+#include "gui/window/Restore.h"
+#include "gui/calc/CalcBinding.h"
+#include "core/store/RateStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

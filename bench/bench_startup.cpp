@@ -5,8 +5,8 @@
 // moment of its first paint on the same monotonic clock.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_startup [runs]
-#include "app/AdvFeedReader.h"
-#include "app/FormMain.h"
+#include "core/adv/AdvFeedReader.h"
+#include "gui/window/FormMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // Cost of single store operations on a store as full as the program makes it.
 // Run by hand from a Release build: bench_store [runs]; TMPDIR picks the disk.
-#include "store/RateStore.h"
+#include "core/store/RateStore.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The fuel feed of a city as the server could send it: any bytes as XML.
 #include "FuzzCommon.h"
 
-#include "fuel/FuelFeed.h"
+#include "core/fuel/FuelFeed.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

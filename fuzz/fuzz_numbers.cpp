@@ -3,8 +3,8 @@
 // patterns show it within their rounding.
 #include "FuzzCommon.h"
 
-#include "calc/CrossRates.h"
-#include "store/NumberSyntax.h"
+#include "core/calc/CrossRates.h"
+#include "core/store/NumberSyntax.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

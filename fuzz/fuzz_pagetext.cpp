@@ -2,8 +2,8 @@
 // fixed width and converting the figure. Only a PageValueError may come out.
 #include "FuzzCommon.h"
 
-#include "update/PageText.h"
-#include "update/ReaderSteps.h"
+#include "core/update/PageText.h"
+#include "core/update/ReaderSteps.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -3,11 +3,11 @@
 // figure, and no run touches another source's sections.
 #include "FuzzCommon.h"
 
-#include "store/RateStore.h"
-#include "update/PageText.h"
-#include "update/ReaderSink.h"
-#include "update/Readers.h"
-#include "update/StopFlag.h"
+#include "core/store/RateStore.h"
+#include "core/update/PageText.h"
+#include "core/update/ReaderSink.h"
+#include "core/update/Readers.h"
+#include "core/update/StopFlag.h"
 
 namespace {
 

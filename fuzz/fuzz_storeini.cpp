@@ -2,7 +2,7 @@
 // whole-file snapshot answers every read as the single reads do.
 #include "FuzzCommon.h"
 
-#include "store/RateStore.h"
+#include "core/store/RateStore.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // format keeps it, and every other key reads as before.
 #include "FuzzCommon.h"
 
-#include "store/RateStore.h"
+#include "core/store/RateStore.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "update/ReaderSink.h"
+#include "core/update/ReaderSink.h"
 
 #include <QHash>
 #include <QMutex>

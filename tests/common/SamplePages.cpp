@@ -1,7 +1,7 @@
 #include "common/SamplePages.h"
 
-#include "store/Win1254.h"
-#include "update/ReaderTables.h"
+#include "core/store/Win1254.h"
+#include "core/update/ReaderTables.h"
 
 #include <QtGlobal>
 

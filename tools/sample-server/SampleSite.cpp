@@ -5,8 +5,8 @@
 #include "common/SamplePages.h"
 
 #include "Hosts.h"
-#include "fuel/Cities.h"
-#include "update/ReaderTables.h"
+#include "core/fuel/Cities.h"
+#include "core/update/ReaderTables.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>

@@ -4,13 +4,13 @@
 //   screenshots [--out DIR] [--timeout SECONDS]
 // Prints the folder, the time from the program's start to the window shown and
 // the time of one full update of the thirteen rate tabs on stdout.
-#include "app/Controls.h"
-#include "app/FormMain.h"
-#include "app/Hooks.h"
-#include "app/Program.h"
-#include "app/MessageBox.h"
-#include "app/Shell.h"
-#include "app/Unit1.h"
+#include "gui/window/Widgets.h"
+#include "gui/window/FormMain.h"
+#include "gui/window/MenuActions.h"
+#include "gui/window/Program.h"
+#include "gui/window/MessageBox.h"
+#include "gui/window/Shell.h"
+#include "gui/supporters/SupportersWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,10 +2,10 @@
 #include "sample-server/SampleHttpServer.h"
 #include "sample-server/SampleSite.h"
 
-#include "fuel/Cities.h"
-#include "store/NumberSyntax.h"
-#include "update/PageText.h"
-#include "update/ReaderTables.h"
+#include "core/fuel/Cities.h"
+#include "core/store/NumberSyntax.h"
+#include "core/update/PageText.h"
+#include "core/update/ReaderTables.h"
 
 #include <QDomDocument>
 #include <QRegularExpression>

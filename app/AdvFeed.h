@@ -1,9 +1,0 @@
-#pragma once
-#include <QString>
-
-class QWidget;
-
-// What a click on the link bar does with the shown entry's link: a web or mail
-// address is handed to the desktop, anything else (a local file, a program) is
-// ignored; a link holding a zero character is reported with "Bir Problem Oluştu!".
-void OpenAdvLink(QWidget *parent, const QString &link);

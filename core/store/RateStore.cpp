@@ -1,0 +1,506 @@
+#include "core/store/RateStore.h"
+
+#include "core/store/DecimalSeparator.h"
+#include "core/store/NumberSyntax.h"
+#include "core/store/TempFolder.h"
+#include "core/store/Win1254.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#else
+#include <QLockFile>
+#endif
+
+namespace {
+
+// ---- INI text as bytes -----------------------------------------------------
+
+struct Line
+{
+    qsizetype begin; // first byte
+    qsizetype end;   // end of the text, without CR/LF
+    qsizetype next;  // first byte of the following line
+};
+
+std::vector<Line> splitLines(QByteArrayView data)
+{
+    std::vector<Line> lines;
+    qsizetype pos = 0;
+    const qsizetype size = data.size();
+    while (pos < size) {
+        qsizetype lf = data.indexOf('\n', pos);
+        const qsizetype next = lf < 0 ? size : lf + 1;
+        qsizetype end = lf < 0 ? size : lf;
+        if (end > pos && data[end - 1] == '\r')
+            --end;
+        lines.push_back({pos, end, next});
+        pos = next;
+    }
+    return lines;
+}
+
+// Only the space: a tab is part of the text (and so makes a number unreadable).
+bool isBlank(char c)
+{
+    return c == ' ';
+}
+
+QByteArrayView trimmed(QByteArrayView v)
+{
+    while (!v.isEmpty() && isBlank(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && isBlank(v.back()))
+        v.chop(1);
+    return v;
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Names match without regard to the case of ASCII letters only: Turkish letters
+// have no case pairing that every system agrees on, so they compare exactly.
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
+
+// FNV-1a over both names with ASCII letters lower-cased, so that names that match
+// hash alike.
+quint32 nameHash(QByteArrayView section, QByteArrayView key)
+{
+    quint32 h = 2166136261u;
+    const auto add = [&h](char c) { h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 16777619u; };
+    for (const char c : section)
+        add(c);
+    add('\n');
+    for (const char c : key)
+        add(c);
+    return h;
+}
+
+// The name of a section header line, or nothing for any other line.
+std::optional<QByteArrayView> sectionName(QByteArrayView text)
+{
+    text = trimmed(text);
+    if (text.isEmpty() || text.front() != '[')
+        return std::nullopt;
+    text = text.sliced(1);
+    const qsizetype close = text.indexOf(']');
+    if (close >= 0)
+        text = text.first(close);
+    return trimmed(text);
+}
+
+struct KeyLine
+{
+    QByteArrayView name;
+    QByteArrayView value;
+};
+
+std::optional<KeyLine> keyLine(QByteArrayView text)
+{
+    const qsizetype eq = text.indexOf('=');
+    if (eq < 0)
+        return std::nullopt;
+    const QByteArrayView name = trimmed(text.first(eq));
+    if (name.isEmpty() || name.front() == ';')
+        return std::nullopt;
+    QByteArrayView value = trimmed(text.sliced(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.sliced(1, value.size() - 2);
+    return KeyLine{name, value};
+}
+
+// Where a key stands in the file. Only the first section of a name counts, and
+// within it the first line of the key, as for the system's own profile calls.
+struct Location
+{
+    qsizetype sectionLine = -1;
+    qsizetype sectionEnd = -1; // index of the line after the section's block
+    qsizetype keyLine = -1;
+    QByteArrayView keyName; // as spelt in the file
+    QByteArrayView value;
+};
+
+Location locate(QByteArrayView data, const std::vector<Line> &lines, QByteArrayView section, QByteArrayView key)
+{
+    Location loc;
+    const auto count = qsizetype(lines.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const Line &l = lines[std::size_t(i)];
+        const QByteArrayView text = data.sliced(l.begin, l.end - l.begin);
+        if (const auto name = sectionName(text)) {
+            if (loc.sectionLine >= 0) {
+                loc.sectionEnd = i;
+                return loc;
+            }
+            if (sameName(*name, section))
+                loc.sectionLine = i;
+            continue;
+        }
+        if (loc.sectionLine < 0 || loc.keyLine >= 0)
+            continue;
+        if (const auto kl = keyLine(text); kl && sameName(kl->name, key)) {
+            loc.keyLine = i;
+            loc.keyName = kl->name;
+            loc.value = kl->value;
+        }
+    }
+    if (loc.sectionLine >= 0)
+        loc.sectionEnd = count;
+    return loc;
+}
+
+// ---- file access -----------------------------------------------------------
+
+// The whole file as one read, or nothing when it cannot be read (missing, a
+// folder in its place, no permission): readers then see their defaults.
+std::optional<QByteArray> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return data;
+}
+
+[[noreturn]] void writeRefused(const QString &path)
+{
+    throw StoreWriteError("Unable to write to " + QDir::toNativeSeparators(path).toStdString());
+}
+
+// Serialises the read-modify-replace of one write against every other write, in
+// this process and in others. The lock lives on a file beside the store, because
+// the store itself is replaced by every write.
+class WriteLock
+{
+public:
+    explicit WriteLock(const QString &storePath)
+    {
+#ifdef Q_OS_UNIX
+        const QByteArray lockPath = QFile::encodeName(storePath + QStringLiteral(".lock"));
+        do {
+            m_fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        } while (m_fd < 0 && errno == EINTR);
+        if (m_fd < 0)
+            writeRefused(storePath);
+        int rc;
+        do {
+            rc = ::flock(m_fd, LOCK_EX);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(m_fd);
+            writeRefused(storePath);
+        }
+#else
+        m_lock.emplace(storePath + QStringLiteral(".lock"));
+        m_lock->setStaleLockTime(0);
+        if (!m_lock->lock())
+            writeRefused(storePath);
+#endif
+    }
+    ~WriteLock()
+    {
+#ifdef Q_OS_UNIX
+        ::close(m_fd); // releases the lock
+#endif
+    }
+    WriteLock(const WriteLock &) = delete;
+    WriteLock &operator=(const WriteLock &) = delete;
+
+private:
+#ifdef Q_OS_UNIX
+    int m_fd = -1;
+#else
+    std::optional<QLockFile> m_lock;
+#endif
+};
+
+// A line break in a name or value would split the line and plant or break keys;
+// such characters are stored as blanks.
+QByteArray storable(QStringView text)
+{
+    QByteArray bytes = ToWin1254(text);
+    for (char &c : bytes)
+        if (c == '\r' || c == '\n' || c == '\0')
+            c = ' ';
+    return bytes;
+}
+
+// Ends an unfinished last line before text is appended. A last line that stops
+// at a bare CR only needs its LF: a second CR would stay in its value.
+void endLine(QByteArray &out)
+{
+    if (out.isEmpty() || out.endsWith('\n'))
+        return;
+    out.append(out.endsWith('\r') ? QByteArrayView("\n") : QByteArrayView("\r\n"));
+}
+
+QByteArray withValue(const QByteArray &data, QByteArrayView section, QByteArrayView key, QByteArrayView value)
+{
+    static constexpr QByteArrayView crlf("\r\n");
+    const std::vector<Line> lines = splitLines(data);
+    const Location loc = locate(data, lines, section, key);
+    QByteArray keyText;
+    keyText.reserve(key.size() + value.size() + 3);
+    // An existing key keeps its spelling; only its value changes.
+    keyText.append(loc.keyLine >= 0 ? loc.keyName : key).append('=').append(value).append(crlf);
+
+    QByteArray out;
+    out.reserve(data.size() + keyText.size() + section.size() + 4);
+    if (loc.keyLine >= 0) {
+        const Line &l = lines[std::size_t(loc.keyLine)];
+        out.append(QByteArrayView(data).first(l.begin)).append(keyText).append(QByteArrayView(data).sliced(l.next));
+        return out;
+    }
+    if (loc.sectionLine >= 0) {
+        // After the section's last line that is not blank, so that a blank line
+        // that sets it apart from the next section stays where it was.
+        qsizetype after = loc.sectionLine;
+        for (qsizetype i = loc.sectionLine + 1; i < loc.sectionEnd; ++i) {
+            const Line &l = lines[std::size_t(i)];
+            if (!trimmed(QByteArrayView(data).sliced(l.begin, l.end - l.begin)).isEmpty())
+                after = i;
+        }
+        const Line &l = lines[std::size_t(after)];
+        out.append(QByteArrayView(data).first(l.next));
+        endLine(out);
+        out.append(keyText).append(QByteArrayView(data).sliced(l.next));
+        return out;
+    }
+    out.append(data);
+    endLine(out);
+    out.append('[').append(section).append(']').append(crlf).append(keyText);
+    return out;
+}
+
+// Windows drops trailing blanks of a file name; so does the store, so that the
+// callers' "Kurlar.INI " names the file "Kurlar.INI" here too.
+QString normalisedPath(const QString &path)
+{
+    QString p = path;
+    while (p.endsWith(u' '))
+        p.chop(1);
+    return QFileInfo(p).absoluteFilePath();
+}
+
+double toFloat(const QString &text, double defaultValue)
+{
+    if (text.isEmpty())
+        return defaultValue;
+    return ParseNumber(text, DecimalSeparator()).value_or(defaultValue);
+}
+
+} // namespace
+
+RateStore::RateStore(const QString &path)
+    : m_path(normalisedPath(path))
+{
+}
+
+RateStore RateStore::Default()
+{
+    return RateStore(TempFolderPath() + QStringLiteral("Kurlar.INI "));
+}
+
+QString RateStore::ReadString(QStringView section, QStringView key, const QString &defaultValue) const
+{
+    const std::optional<QByteArray> data = readFile(m_path);
+    if (!data)
+        return defaultValue;
+    const std::vector<Line> lines = splitLines(*data);
+    const Location loc = locate(*data, lines, ToWin1254(section), ToWin1254(key));
+    if (loc.keyLine < 0)
+        return defaultValue;
+    return FromWin1254(loc.value);
+}
+
+double RateStore::ReadFloat(QStringView section, QStringView key, double defaultValue) const
+{
+    return toFloat(ReadString(section, key), defaultValue);
+}
+
+namespace {
+// Temporary files of writes whose process was killed before the rename. Every
+// writer holds the write lock while its temporary file exists, so under the lock
+// any such file is a leftover.
+void removeLeftovers(const QString &storePath)
+{
+    const QFileInfo store(storePath);
+    QDir folder = store.dir();
+    const QStringList leftovers = folder.entryList({store.fileName() + QStringLiteral(".??????")},
+                                                   QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : leftovers)
+        folder.remove(name);
+}
+} // namespace
+
+void RateStore::WriteString(QStringView section, QStringView key, const QString &value)
+{
+    const WriteLock lock(m_path);
+    removeLeftovers(m_path);
+    QByteArray old;
+    if (QFileInfo::exists(m_path)) {
+        // A file that is there but cannot be read must not be replaced by one
+        // holding only this key.
+        const std::optional<QByteArray> data = readFile(m_path);
+        if (!data)
+            writeRefused(m_path);
+        old = *data;
+    }
+    const QByteArray updated = withValue(old, storable(section), storable(key), storable(value));
+    if (updated == old && !old.isEmpty())
+        return;
+
+    // The new text goes to a temporary file that then replaces the old one in a
+    // single rename: a reader or a crash sees the old file or the new, never half.
+    QSaveFile file(m_path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        writeRefused(m_path);
+    // The flush is checked here: QSaveFile's commit does not notice a failed final
+    // flush (disk full) and would put a cut-off file in place of the old one.
+    if (file.write(updated) != updated.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        writeRefused(m_path);
+    }
+    if (!file.commit())
+        writeRefused(m_path);
+}
+
+void RateStore::WriteDate(QStringView section, QStringView key, QDate date)
+{
+    WriteString(section, key, ShortDateText(date));
+}
+
+void RateStore::WriteTime(QStringView section, QStringView key, QTime time)
+{
+    WriteString(section, key, LongTimeText(time));
+}
+
+RateStoreSnapshot RateStore::Snapshot() const
+{
+    RateStoreSnapshot snapshot;
+    std::optional<QByteArray> data = readFile(m_path);
+    if (!data)
+        return snapshot;
+    snapshot.m_data = std::move(*data);
+    const QByteArrayView all(snapshot.m_data);
+    const std::vector<Line> lines = splitLines(all);
+    snapshot.m_entries.reserve(qsizetype(lines.size()));
+    QList<QByteArrayView> seenSections;
+    bool skipping = true;
+    QByteArrayView section;
+    for (const Line &l : lines) {
+        const QByteArrayView text = all.sliced(l.begin, l.end - l.begin);
+        if (const auto name = sectionName(text)) {
+            section = *name;
+            // A repeated section is ignored, as the file's readers do.
+            skipping = std::any_of(seenSections.cbegin(), seenSections.cend(),
+                                   [&](QByteArrayView seen) { return sameName(seen, section); });
+            if (!skipping)
+                seenSections.append(section);
+            continue;
+        }
+        if (skipping)
+            continue;
+        if (const auto kl = keyLine(text)) {
+            const auto offset = [&](QByteArrayView part) { return qsizetype(part.data() - all.data()); };
+            snapshot.m_entries.append({nameHash(section, kl->name), offset(section), section.size(), offset(kl->name),
+                                       kl->name.size(), offset(kl->value), kl->value.size()});
+        }
+    }
+    return snapshot;
+}
+
+const RateStoreSnapshot::Entry *RateStoreSnapshot::find(QStringView section, QStringView key) const
+{
+    if (m_entries.isEmpty())
+        return nullptr;
+    const QByteArray sectionBytes = ToWin1254(section);
+    const QByteArray keyBytes = ToWin1254(key);
+    const quint32 hash = nameHash(sectionBytes, keyBytes);
+    const QByteArrayView all(m_data);
+    // The first match is the one a read of the file finds.
+    for (const Entry &e : m_entries)
+        if (e.hash == hash && sameName(all.sliced(e.key, e.keySize), keyBytes)
+            && sameName(all.sliced(e.section, e.sectionSize), sectionBytes))
+            return &e;
+    return nullptr;
+}
+
+QString RateStoreSnapshot::ReadString(QStringView section, QStringView key, const QString &defaultValue) const
+{
+    const Entry *e = find(section, key);
+    return e ? FromWin1254(QByteArrayView(m_data).sliced(e->value, e->valueSize)) : defaultValue;
+}
+
+double RateStoreSnapshot::ReadFloat(QStringView section, QStringView key, double defaultValue) const
+{
+    return toFloat(ReadString(section, key), defaultValue);
+}
+
+QString ShortDateText(QDate date)
+{
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
+QString LongTimeText(QTime time)
+{
+    // The long format may name the time zone ("t"); a time of day has none.
+    const QString format = QLocale().timeFormat(QLocale::LongFormat);
+    QString cleaned;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+            cleaned.append(c);
+            continue;
+        }
+        if (quoted || c != u't') {
+            cleaned.append(c);
+            continue;
+        }
+        while (!cleaned.isEmpty() && cleaned.back().isSpace())
+            cleaned.chop(1);
+        while (i + 1 < format.size() && format.at(i + 1) == u't')
+            ++i;
+        while (i + 1 < format.size() && format.at(i + 1).isSpace())
+            ++i;
+        // Keep one blank between what came before and what follows.
+        if (!cleaned.isEmpty() && i + 1 < format.size())
+            cleaned.append(u' ');
+    }
+    return QLocale().toString(time, cleaned.trimmed());
+}
+
+int TrendImageIndex(long double newValue, long double storedValue)
+{
+    if (std::fabs(newValue - storedValue) <= 0.001L)
+        return 13;
+    return newValue > storedValue ? 12 : 14;
+}

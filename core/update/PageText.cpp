@@ -1,0 +1,45 @@
+#include "core/update/PageText.h"
+
+namespace PageText {
+
+qsizetype FindFirst(QByteArrayView text, QByteArrayView name)
+{
+    return text.indexOf(name) + 1;
+}
+
+QByteArrayView CutFrom(QByteArrayView text, qsizetype p)
+{
+    if (p < 1)
+        p = 1;
+    const qsizetype count = text.size() - p;
+    if (count <= 0)
+        return {};
+    return text.sliced(p - 1, count);
+}
+
+QByteArrayView Trim(QByteArrayView text)
+{
+    // Unsigned: the Turkish letters (0x80 and up) are text, not blanks.
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && blank(text[first]))
+        ++first;
+    while (last > first && blank(text[last - 1]))
+        --last;
+    return text.sliced(first, last - first);
+}
+
+QByteArray Take(QByteArrayView text, qsizetype position, qsizetype count)
+{
+    if (position < 1 || count <= 0 || position > text.size())
+        return {};
+    return text.sliced(position - 1, qMin(count, text.size() - position + 1)).toByteArray();
+}
+
+qsizetype NameEnd(QByteArrayView text, QByteArrayView name)
+{
+    return FindFirst(text, name) + name.size();
+}
+
+} // namespace PageText

@@ -1,0 +1,3 @@
+#include "core/update/StopFlag.h"
+
+std::atomic<bool> StopFlag{false};

@@ -1,0 +1,6 @@
+#pragma once
+
+class TFormMain;
+
+// The fuel tab's update button.
+void InstallFuelTab(TFormMain &form);

@@ -1,0 +1,326 @@
+#include "gui/window/Accessibility.h"
+
+#include "gui/window/ControlTables.h"
+#include "gui/window/Widgets.h"
+#include "gui/window/FormMain.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QShortcut>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <mutex>
+
+namespace {
+
+constexpr const char *RoleProperty = "tarvenaAccessibleRole";
+constexpr const char *DescriptionProperty = "tarvenaDescribedBy";
+
+// Qt's own button interface cannot be given a changing description or another role,
+// so the marked buttons get this one.
+class TButtonAccessible final : public QAccessibleWidget
+{
+public:
+    TButtonAccessible(QAbstractButton *button, QAccessible::Role role, QLabel *describedBy)
+        : QAccessibleWidget(button, role)
+        , m_describedBy(describedBy)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return button()->text();
+        if (t == QAccessible::Description && m_describedBy && widget()->accessibleDescription().isEmpty())
+            return m_describedBy->text().simplified();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const QAbstractButton *b = button();
+        s.pressed = b->isDown();
+        if (b->isCheckable()) {
+            s.checkable = true;
+            s.checked = b->isChecked();
+            if (role() == QAccessible::PageTab) {
+                s.selectable = true;
+                s.selected = b->isChecked();
+            }
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (widget()->isEnabled())
+            names.append(pressAction());
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction()) {
+            if (widget()->isEnabled())
+                button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+
+    QPointer<QLabel> m_describedBy;
+};
+
+QAccessibleInterface *buttonFactory(const QString &className, QObject *object)
+{
+    // Asked once per class up the hierarchy; answer at the object's own class only.
+    if (!object || className != QLatin1String(object->metaObject()->className()))
+        return nullptr;
+    const QVariant role = object->property(RoleProperty);
+    auto *button = qobject_cast<QAbstractButton *>(object);
+    if (!role.isValid() || !button)
+        return nullptr;
+    auto *label = qobject_cast<QLabel *>(object->property(DescriptionProperty).value<QObject *>());
+    return new TButtonAccessible(button, QAccessible::Role(role.toInt()), label);
+}
+
+void name(QWidget *w, const QString &text, const QString &description = QString())
+{
+    w->setAccessibleName(text);
+    if (!description.isEmpty())
+        w->setAccessibleDescription(description);
+}
+
+QString updateButtonName(const QString &source)
+{
+    return QStringLiteral("Güncelle — ") + source;
+}
+
+// One Tab stop after another; radio items are all chained, their group lets only the
+// checked one take the focus by Tab.
+void chain(const QList<QWidget *> &order)
+{
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void appendItems(QList<QWidget *> &order, const TRadioGroup *group)
+{
+    for (int i = 0; i < group->count(); ++i)
+        order.append(group->button(i));
+}
+
+// A group of exclusive buttons is one Tab stop, its checked button (the first when
+// none is), and the arrows move within it. Qt gives that stop only after a button
+// of the group has had the focus once, and keeps it there when the choice is made
+// by the program; so it is set here and follows every change.
+void oneTabStop(const QList<QAbstractButton *> &buttons)
+{
+    if (buttons.isEmpty())
+        return;
+    const auto follow = [buttons] {
+        QAbstractButton *stop = buttons.first();
+        for (QAbstractButton *b : buttons) {
+            if (b->isChecked())
+                stop = b;
+        }
+        for (QAbstractButton *b : buttons)
+            b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    for (QAbstractButton *b : buttons)
+        QObject::connect(b, &QAbstractButton::toggled, buttons.first()->parentWidget(), follow);
+    follow();
+}
+
+void oneTabStop(const TRadioGroup *group)
+{
+    QList<QAbstractButton *> items;
+    for (int i = 0; i < group->count(); ++i)
+        items.append(group->button(i));
+    oneTabStop(items);
+}
+
+// Names follow one scheme: the source, then the row or currency, then the column
+// ("AkBank ABD Doları satış", "TCMB sonuç EURO"); buttons say their action and source.
+QList<QWidget *> nameCurrencyTab(TFormMain &form, const CurrencyTabControls &tab, TEnterPresses *enter)
+{
+    const QString &source = tab.caption;
+    const QString blank = QStringLiteral(" ");
+    const QStringList &currencies = CurrencySpokenNames();
+    QList<QWidget *> order;
+
+    auto *date = form.control<QDateEdit>("tarih");
+    if (form.control(tab.sheet)->isAncestorOf(date)) {
+        name(date, source + QStringLiteral(" bülten tarihi"));
+        order.append(date);
+    }
+    auto *update = form.control<QAbstractButton>(tab.updateButton);
+    auto *stamp = form.control<QLabel>(tab.lastUpdateLabel);
+    SetAccessibleButton(update, QAccessible::Button, stamp);
+    name(update->parentWidget(), source + QStringLiteral(" güncelleme tarihi"));
+    name(update, updateButtonName(source));
+    enter->add(update);
+    order.append(update);
+
+    name(form.control(tab.ratePanel), source + QStringLiteral(" güncel kurlar"));
+    for (int r = 0; r < RateRows; ++r) {
+        const QString row = source + blank + currencies.at(r + 1);
+        QWidget *sell = form.control(tab.sellBoxes[size_t(r)]);
+        QWidget *buy = form.control(tab.buyBoxes[size_t(r)]);
+        name(sell, row + QStringLiteral(" satış"));
+        name(buy, row + QStringLiteral(" alış"));
+        order << sell << buy;
+    }
+
+    QWidget *amount = form.control(tab.amountEdit);
+    auto *calc = form.control<QAbstractButton>(tab.calcButton);
+    name(amount->parentWidget(), source + QStringLiteral(" miktar ve hesaplama"));
+    name(amount, source + QStringLiteral(" miktar"));
+    name(calc, QStringLiteral("Hesapla — ") + source,
+         QStringLiteral("Miktarı seçilen para biriminden ") + source + QStringLiteral(" alış kurlarıyla çevirir"));
+    enter->add(calc);
+    order << amount << calc;
+
+    auto *decimals = form.control<TRadioGroup>(tab.decimalsGroup);
+    name(decimals, source + QStringLiteral(" kuruş hanesi"));
+    for (int i = 0; i < decimals->count(); ++i) {
+        name(decimals->button(i), QString::number(i + 1) + QStringLiteral(" hane"));
+        enter->add(decimals->button(i));
+    }
+    oneTabStop(decimals);
+    appendItems(order, decimals);
+
+    auto *currency = form.control<TRadioGroup>(tab.currencyGroup);
+    name(currency, source + QStringLiteral(" çapraz kur para birimi"));
+    for (int i = 0; i < currency->count(); ++i) {
+        name(currency->button(i), currencies.at(i));
+        enter->add(currency->button(i));
+    }
+    oneTabStop(currency);
+    appendItems(order, currency);
+
+    for (int i = 0; i < Currencies; ++i) {
+        QWidget *result = form.control(tab.resultBoxes[size_t(i)]);
+        name(result, source + QStringLiteral(" sonuç ") + currencies.at(i));
+        order.append(result);
+    }
+    return order;
+}
+
+QList<QWidget *> nameGoldTab(TFormMain &form, TEnterPresses *enter)
+{
+    const QString source = QStringLiteral("Altın");
+    QList<QWidget *> order;
+    auto *update = form.control<QAbstractButton>("bsSkinSpeedButton24");
+    SetAccessibleButton(update, QAccessible::Button, form.control<QLabel>("bsSkinStdLabel144"));
+    name(update->parentWidget(), source + QStringLiteral(" güncelleme tarihi"));
+    name(update, updateButtonName(source));
+    enter->add(update);
+    order.append(update);
+    name(form.control("bsSkinExPanel37"), QStringLiteral("Altın fiyatları"));
+    for (const GoldRow &row : GoldRows()) {
+        QWidget *sell = form.control(row.sellBox);
+        QWidget *buy = form.control(row.buyBox);
+        name(sell, row.spoken + QStringLiteral(" satış"));
+        name(buy, row.spoken + QStringLiteral(" alış"));
+        order << sell << buy;
+    }
+    return order;
+}
+
+QList<QWidget *> nameFuelTab(TFormMain &form, TEnterPresses *enter)
+{
+    auto *cities = form.control<QComboBox>("bsSkinComboBox1");
+    auto *update = form.control<QAbstractButton>("bsSkinSpeedButton25");
+    auto *list = form.control<QTreeWidget>("lv");
+    name(cities, QStringLiteral("Şehir"));
+    name(update, QStringLiteral("Güncelle — Akaryakıt"), QStringLiteral("Seçilen şehrin akaryakıt fiyatlarını getirir"));
+    enter->add(update);
+    name(list, QStringLiteral("Akaryakıt fiyatları"));
+    return {cities, update, list};
+}
+
+// Alt+H opens the only menu on every platform, not only where the style lets Alt
+// alone reach the menu bar.
+void openMenuByKey(TFormMain &form)
+{
+    auto *bar = form.control<QMenuBar>("bsSkinMainMenu1");
+    auto *about = form.control<QMenu>("Hakknda1");
+    name(bar, QStringLiteral("Ana menü"));
+    auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_H), &form);
+    QObject::connect(shortcut, &QShortcut::activated, bar, [bar, about] { bar->setActiveAction(about->menuAction()); });
+}
+
+} // namespace
+
+void TEnterPresses::add(QAbstractButton *button)
+{
+    button->installEventFilter(this);
+}
+
+bool TEnterPresses::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (!button || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
+void SetAccessibleButton(QAbstractButton *button, int role, QLabel *describedBy)
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(&buttonFactory); });
+    button->setProperty(RoleProperty, role);
+    button->setProperty(DescriptionProperty, QVariant::fromValue(static_cast<QObject *>(describedBy)));
+    // Setting the button's text has already made and kept Qt's own interface: drop it.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(button); made && !dynamic_cast<TButtonAccessible *>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void MakeMainWindowAccessible(TFormMain &form)
+{
+    auto *enter = new TEnterPresses(&form);
+    auto *pages = form.control<TPageControl>("bsSkinPageControl1");
+    QList<QAbstractButton *> tabButtons;
+    for (int i = 0; i < pages->count(); ++i) {
+        QToolButton *tab = pages->tabButton(i);
+        SetAccessibleButton(tab, QAccessible::PageTab);
+        name(tab, tab->text());
+        enter->add(tab);
+        tabButtons.append(tab);
+    }
+    oneTabStop(tabButtons);
+    const auto &tabs = CurrencyTabTable();
+    std::array<QList<QWidget *>, 14> orders;
+    for (size_t t = 0; t < tabs.size(); ++t)
+        orders[t] = nameCurrencyTab(form, tabs[t], enter);
+    orders[12] = nameGoldTab(form, enter);
+    orders[13] = nameFuelTab(form, enter);
+    // Each tab's button, then its sheet: top to bottom, left part before right part.
+    for (int i = 0; i < pages->count(); ++i) {
+        QList<QWidget *> &order = orders[size_t(i)];
+        order.prepend(pages->tabButton(i));
+        chain(order);
+    }
+    openMenuByKey(form);
+}

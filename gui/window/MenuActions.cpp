@@ -1,0 +1,50 @@
+#include "gui/window/FormMain.h"
+#include "gui/window/MenuActions.h"
+#include "gui/window/Shell.h"
+#include "gui/supporters/SupportersWindow.h"
+
+#include "Hosts.h"
+
+#include <QAction>
+#include <QUrlQuery>
+#include <QWindow>
+
+namespace {
+void eMailGnder1Click()
+{
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(QString::fromLatin1(Hosts::MailAddress));
+    // QUrlQuery keeps the blank and the Turkish letters as text; the address
+    // handed on carries them percent-encoded, as a mail link must.
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("Subject"), QStringLiteral("Tarvena Hakkında"));
+    mail.setQuery(query);
+    Shell::open(mail);
+}
+
+void WebSayfas1Click()
+{
+    Shell::open(QUrl(QStringLiteral("http://") + QString::fromLatin1(Hosts::Site)));
+}
+
+void Destekleyenler1Click(TFormMain &form, TForm1 &form1)
+{
+    // Kept above the main window without handing it the ownership of Form1.
+    form1.winId();
+    if (QWindow *own = form1.windowHandle(); own && form.windowHandle())
+        own->setTransientParent(form.windowHandle());
+    form1.exec();
+}
+}
+
+void InstallMenuActions(TFormMain &form, TForm1 &form1)
+{
+    if (auto *action = form.findChild<QAction *>(QStringLiteral("eMailGnder1")))
+        QObject::connect(action, &QAction::triggered, &form, [] { eMailGnder1Click(); });
+    if (auto *action = form.findChild<QAction *>(QStringLiteral("WebSayfas1")))
+        QObject::connect(action, &QAction::triggered, &form, [] { WebSayfas1Click(); });
+    if (auto *action = form.findChild<QAction *>(QStringLiteral("Destekleyenler1")))
+        QObject::connect(action, &QAction::triggered, &form1,
+                         [&form, &form1] { Destekleyenler1Click(form, form1); });
+}

@@ -1,0 +1,211 @@
+// The store and a whole reader run when the file system refuses: a full disk,
+// a folder where the file should be, a file another program made unreadable.
+#include "common/RecordingSink.h"
+#include "common/SamplePages.h"
+#include "common/TestHttpServer.h"
+#include "core/store/RateStore.h"
+#include "core/net/HttpClient.h"
+#include "core/update/ReaderSink.h"
+#include "core/update/ReaderTables.h"
+#include "core/update/Readers.h"
+#include "core/update/StopFlag.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Drops, for the calling thread only, the capabilities that let root pass over
+// file permissions; other threads of the test keep them.
+bool dropFilePermissionOverride()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+QStringList bankKeys()
+{
+    QStringList keys;
+    for (const BankCurrency &c : BankCurrencies)
+        keys.append(c.key.toString());
+    return keys;
+}
+
+} // namespace
+
+class TestStoreFaults : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestHttpServer> m_server;
+
+    // One bank reader run against the loopback pages, with its own client.
+    void runBank(int row, const QString &storePath, RecordingSink *sink = nullptr)
+    {
+        RecordingSink own;
+        HttpClient client;
+        RunContext context;
+        context.sink = sink ? sink : &own;
+        context.get = [&client](const QString &host, const QString &path) { return client.Get(host, path); };
+        context.hostPort = m_server->hostPort();
+        context.storePath = storePath;
+        RunBankPageReader(row, context);
+    }
+
+    static QStringList values(const QString &storePath, int row)
+    {
+        const RateStore store(storePath);
+        const QString word = BankReaderRows[std::size_t(row)].source().word.toString();
+        QStringList out;
+        for (const QString &key : bankKeys())
+            out << store.ReadString(word + QStringLiteral(" Alış"), key, QStringLiteral("none"))
+                << store.ReadString(word + QStringLiteral(" Satış"), key, QStringLiteral("none"));
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        StopFlag = false;
+        m_server = std::make_unique<TestHttpServer>();
+        for (const QString &path : SamplePages::BankPagePaths())
+            m_server->setPage(path.toLatin1(), SamplePages::BankPage(SamplePages::BankQuotes(path)));
+    }
+
+    void cleanupTestCase() { m_server.reset(); }
+
+    void fullFileSystem()
+    {
+        const QString mount = m_dir.filePath(QStringLiteral("small"));
+        QVERIFY(QDir().mkpath(mount));
+        const QByteArray native = QFile::encodeName(mount);
+        if (::mount("tmpfs", native.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0)
+            QSKIP(qPrintable(QStringLiteral("cannot mount a 64 KiB tmpfs (%1): needs root with CAP_SYS_ADMIN, as in CI")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        const auto unmount = qScopeGuard([&native] { ::umount2(native.constData(), MNT_DETACH); });
+        const QString file = mount + QStringLiteral("/Kurlar.INI");
+        const QString storePath = file + u' ';
+
+        runBank(0, storePath); // the free market, with room to spare
+        const QStringList freeMarket = values(storePath, 0);
+        QVERIFY(!freeMarket.contains(QStringLiteral("none")));
+        const QByteArray before = fileBytes(file);
+
+        const QString fillerPath = mount + QStringLiteral("/filler");
+        const int fd = ::open(QFile::encodeName(fillerPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        const QByteArray block(4096, 'f');
+        while (::write(fd, block.constData(), std::size_t(block.size())) > 0) {
+        }
+        const int fillErrno = errno;
+        ::close(fd);
+        QCOMPARE(fillErrno, ENOSPC);
+
+        try {
+            RateStore(storePath).WriteString(u"Teb Alış", u"USD", QStringLiteral("1.2345"));
+            QFAIL("a write on a full disk went through");
+        } catch (const StoreWriteError &e) {
+            QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("Unable to write to ") + file);
+        }
+        // A reader run ends at its first write; what was stored stays.
+        QVERIFY_THROWS_EXCEPTION(StoreWriteError, runBank(3, storePath));
+        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(values(storePath, 0), freeMarket);
+        QCOMPARE(QDir(mount).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("filler"), QStringLiteral("Kurlar.INI"), QStringLiteral("Kurlar.INI.lock")}));
+
+        // Space comes back: the next run stores everything, the old figures stay.
+        QVERIFY(QFile::remove(fillerPath));
+        runBank(3, storePath);
+        QVERIFY(!values(storePath, 3).contains(QStringLiteral("none")));
+        QCOMPARE(values(storePath, 0), freeMarket);
+    }
+
+    void unusableStore_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("a folder in the file's place") << true;
+        QTest::newRow("a file without read permission") << false;
+    }
+
+    // Reads give the defaults, the run ends with the write error, nothing crashes
+    // and nothing of the file changes.
+    void unusableStore()
+    {
+        QFETCH(bool, folder);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Kurlar.INI"));
+        const QString storePath = file + u' ';
+        if (folder) {
+            QVERIFY(QDir().mkdir(file));
+        } else {
+            RateStore(storePath).WriteString(u"AkBank Alış", u"USD", QStringLiteral("1.5000"));
+            QVERIFY(QFile::setPermissions(file, {}));
+        }
+        const auto restore = qScopeGuard([&] { QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
+
+        // Root reads any file: the checks run on a thread that has given up that right.
+        bool dropped = false;
+        bool readable = false;
+        double read = 0;
+        QString error;
+        RecordingSink sink;
+        std::thread worker([&] {
+            dropped = dropFilePermissionOverride();
+            readable = !folder && QFile(file).open(QIODevice::ReadOnly);
+            if (!dropped || readable)
+                return;
+            read = RateStore(storePath).ReadFloat(u"AkBank Alış", u"USD", 7.5);
+            try {
+                runBank(3, storePath, &sink);
+            } catch (const StoreWriteError &e) {
+                error = QString::fromStdString(e.what());
+            } catch (const std::exception &e) {
+                error = QStringLiteral("other error: ") + QString::fromStdString(e.what());
+            }
+        });
+        worker.join();
+        if (!dropped || readable)
+            QSKIP("cannot take away this process's right to read every file");
+        QCOMPARE(read, 7.5);
+        QCOMPARE(error, QStringLiteral("Unable to write to ") + file);
+        QVERIFY(sink.events(u"message").isEmpty());
+        if (folder) {
+            QVERIFY(QFileInfo(file).isDir());
+            QVERIFY(QDir(file).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        } else {
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QCOMPARE(RateStore(storePath).ReadString(u"AkBank Alış", u"USD"), QStringLiteral("1.5000"));
+            QCOMPARE(RateStore(storePath).ReadString(u"AkBank Satış", u"USD", QStringLiteral("none")), QStringLiteral("none"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreFaults)
+#include "tst_storefaults.moc"

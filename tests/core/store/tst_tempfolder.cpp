@@ -1,0 +1,127 @@
+#include "core/store/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+class TstTempFolder : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_base;
+    QByteArray m_savedTmpDir;
+    QString m_expected;
+
+    // The call must refuse, naming the folder.
+    void expectRefused()
+    {
+        try {
+            const QString path = TempFolderPath();
+            QFAIL(qPrintable(QStringLiteral("accepted: ") + path));
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(QString::fromStdString(e.what()).contains(m_expected.chopped(1)), e.what());
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_base.isValid());
+        m_savedTmpDir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_base.path()));
+        m_expected = m_base.path() + QStringLiteral("/tarvena-") + QString::number(::getuid()) + QLatin1Char('/');
+    }
+    void cleanupTestCase()
+    {
+        if (m_savedTmpDir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_savedTmpDir);
+    }
+    void init()
+    {
+        // Whatever the previous case left at the name goes first.
+        const QString name = m_expected.chopped(1);
+        if (QFileInfo(name).isSymLink() || QFileInfo(name).isFile())
+            QFile::remove(name);
+        else
+            QDir(name).removeRecursively();
+    }
+
+    void createsPrivateFolderInTmpDir()
+    {
+        QCOMPARE(TempFolderPath(), m_expected);
+        QCOMPARE(modeOf(m_expected), mode_t(0700));
+        QCOMPARE(TempFolderPath(), m_expected);
+    }
+
+    void tightensOwnWideFolder()
+    {
+        QVERIFY(QDir().mkdir(m_expected));
+        QCOMPARE(::chmod(QFile::encodeName(m_expected).constData(), 0777), 0);
+        QCOMPARE(TempFolderPath(), m_expected);
+        QCOMPARE(modeOf(m_expected), mode_t(0700));
+    }
+
+    void refusesPlantedLink()
+    {
+        const QString elsewhere = m_base.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkdir(elsewhere));
+        QCOMPARE(::chmod(QFile::encodeName(elsewhere).constData(), 0777), 0);
+        QVERIFY(QFile::link(elsewhere, m_expected.chopped(1)));
+        expectRefused();
+        QCOMPARE(modeOf(elsewhere), mode_t(0777)); // not followed, not "repaired"
+        QVERIFY(QFileInfo(m_expected.chopped(1)).isSymLink());
+    }
+
+    void refusesFile()
+    {
+        QFile file(m_expected.chopped(1));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        expectRefused();
+    }
+
+    void refusesFolderOfAnotherUser()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root can hand a folder to another user");
+        QVERIFY(QDir().mkdir(m_expected));
+        QCOMPARE(::chown(QFile::encodeName(m_expected).constData(), ::getuid() + 4321, ::getgid()), 0);
+        expectRefused();
+    }
+
+    void missingTmpDirFallsBackToTmp()
+    {
+        qputenv("TMPDIR", QFile::encodeName(m_base.filePath(QStringLiteral("gone"))));
+        QString path;
+        try {
+            path = TempFolderPath();
+        } catch (const std::runtime_error &) {
+            // refusing is acceptable too (e.g. /tmp holds someone else's folder)
+        }
+        qputenv("TMPDIR", QFile::encodeName(m_base.path()));
+        QVERIFY2(path.isEmpty() || path.startsWith(QDir(QStringLiteral("/tmp")).canonicalPath() + QLatin1Char('/')), qPrintable(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTempFolder)
+#include "tst_tempfolder.moc"

@@ -1,0 +1,156 @@
+#include "common/TestHttpServer.h"
+#include "core/net/HttpClient.h"
+
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(TestHttpResponse::Mode)
+
+class TestHttpClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { HttpClient::setTimeoutMsForTesting(15000); }
+    void cleanupTestCase() { HttpClient::setTimeoutMsForTesting(15000); }
+
+    void sendsTheRequestSettings()
+    {
+        TestHttpServer server;
+        server.setPage("/banka/akbank", "<html>kurlar</html>");
+        HttpClient client;
+        QCOMPARE(client.Get(server.hostPort(), QStringLiteral("/banka/akbank")), QByteArray("<html>kurlar</html>"));
+
+        const QList<TestHttpRequest> requests = server.requests();
+        QCOMPARE(requests.size(), 1);
+        const TestHttpRequest &r = requests.first();
+        QCOMPARE(r.method, QByteArray("GET"));
+        QCOMPARE(r.target, QByteArray("/banka/akbank"));
+        QCOMPARE(r.headers.value("user-agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+        QCOMPARE(r.headers.value("accept"), QByteArray("text/html, */*"));
+        QCOMPARE(r.headers.value("content-type"), QByteArray("text/html"));
+        QCOMPARE(r.headers.value("host"), server.hostPort().toLatin1());
+    }
+
+    void keepsTheQueryAndTheBytes()
+    {
+        TestHttpServer server;
+        // Windows-1254 bytes come back untouched, NUL included.
+        const QByteArray body("ABD Dolar\xfd\0 1.5123", 17);
+        server.setPage("/fiyat", body);
+        HttpClient client;
+        QCOMPARE(client.Get(server.hostPort(), QStringLiteral("/fiyat?x=1&y=2")), body);
+        QCOMPARE(server.requests().first().query, QByteArray("x=1&y=2"));
+    }
+
+    // A run downloads its page 22 times; one kept-alive connection serves them all.
+    void runOfDownloadsUsesOneConnection()
+    {
+        TestHttpServer server;
+        server.setPage("/banka", "sayfa");
+        HttpClient client;
+        for (int i = 0; i < 22; ++i)
+            QCOMPARE(client.Get(server.hostPort(), QStringLiteral("/banka")), QByteArray("sayfa"));
+        QCOMPARE(server.requests().size(), 22);
+        QCOMPARE(server.connectionCount(), 1);
+    }
+
+    // The workers use a client on a thread of their own that has no event loop running.
+    void worksOnAThreadWithoutEventLoop()
+    {
+        TestHttpServer server;
+        server.setPage("/banka", "sayfa");
+        server.setPage("/yok", "x", 404);
+        int ok = 0;
+        bool failed = false;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            HttpClient client;
+            for (int i = 0; i < 22; ++i)
+                ok += client.Get(server.hostPort(), QStringLiteral("/banka")) == "sayfa";
+            try {
+                client.Get(server.hostPort(), QStringLiteral("/yok"));
+            } catch (const HttpError &) {
+                failed = true;
+            }
+        }));
+        thread->start();
+        QVERIFY(thread->wait(60000));
+        QCOMPARE(ok, 22);
+        QVERIFY(failed);
+        QCOMPARE(server.connectionCount(), 1);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<TestHttpResponse::Mode>("mode");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        using M = TestHttpResponse::Mode;
+        QTest::newRow("404") << M::Normal << 404 << QByteArray("not found");
+        QTest::newRow("500") << M::Normal << 500 << QByteArray("error");
+        QTest::newRow("redirect not followed") << M::Normal << 301 << QByteArray();
+        QTest::newRow("closed without answer") << M::CloseEarly << 200 << QByteArray();
+        QTest::newRow("stalled") << M::Stall << 200 << QByteArray();
+        QTest::newRow("garbage") << M::Garbage << 200 << QByteArray();
+        QTest::newRow("cut body") << M::CutBody << 200 << QByteArray(10000, 'a');
+        QTest::newRow("endless body") << M::Endless << 200 << QByteArray(256 * 1024, 'z');
+        QTest::newRow("trickled body") << M::Trickle << 200 << QByteArray(1000, 't');
+    }
+
+    void failures()
+    {
+        QFETCH(TestHttpResponse::Mode, mode);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        HttpClient::setTimeoutMsForTesting(700);
+        TestHttpServer server;
+        TestHttpResponse response;
+        response.mode = mode;
+        response.status = status;
+        response.body = body;
+        if (status == 301)
+            response.contentType = "text/html\r\nLocation: /tasindi";
+        server.setResponse("/banka", response);
+        server.setPage("/tasindi", "moved here");
+
+        HttpClient client;
+        QVERIFY_THROWS_EXCEPTION(HttpError, client.Get(server.hostPort(), QStringLiteral("/banka")));
+        // The client is still usable after a failure.
+        HttpClient::setTimeoutMsForTesting(15000);
+        QCOMPARE(client.Get(server.hostPort(), QStringLiteral("/tasindi")), QByteArray("moved here"));
+        if (status == 301)
+            QCOMPARE(server.requests().size(), 2); // the Location was not followed on its own
+    }
+
+    void anySuccessStatusGivesTheBody()
+    {
+        TestHttpServer server;
+        server.setPage("/bos", QByteArray(), 204);
+        server.setPage("/kabul", "tamam", 203);
+        HttpClient client;
+        QCOMPARE(client.Get(server.hostPort(), QStringLiteral("/bos")), QByteArray());
+        QCOMPARE(client.Get(server.hostPort(), QStringLiteral("/kabul")), QByteArray("tamam"));
+    }
+
+    void deadServer()
+    {
+        QString hostPort;
+        {
+            TestHttpServer server;
+            hostPort = server.hostPort();
+        }
+        HttpClient client;
+        QVERIFY_THROWS_EXCEPTION(HttpError, client.Get(hostPort, QStringLiteral("/banka")));
+    }
+
+    void badAddress()
+    {
+        HttpClient client;
+        QVERIFY_THROWS_EXCEPTION(HttpError, client.Get(QString(), QStringLiteral("/banka")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_httpclient.moc"

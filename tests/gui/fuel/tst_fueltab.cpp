@@ -1,0 +1,315 @@
+#include "Hosts.h"
+#include "core/adv/AdvFeedReader.h"
+#include "core/net/DownloadToFile.h"
+#include "gui/window/FormMain.h"
+#include "gui/window/MessageBox.h"
+#include "common/TestHttpServer.h"
+#include "core/fuel/FuelFeed.h"
+#include "core/store/TempFolder.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(TARVENA_TEST_DATA "/feeds/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+QString deadHostPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("127.0.0.1:%1").arg(port);
+}
+
+using Rows = QList<FuelRow>;
+
+} // namespace
+
+class TestFuelTab : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QStringList m_boxes;
+
+    static QString copyPath() { return TempFolderPath() + QStringLiteral("temp.serbest.xml"); }
+    static Rows shownRows(TFormMain &form)
+    {
+        Rows rows;
+        auto *lv = form.control<QTreeWidget>("lv");
+        for (int i = 0; i < lv->topLevelItemCount(); ++i)
+            rows.append({lv->topLevelItem(i)->text(0), lv->topLevelItem(i)->text(1)});
+        return rows;
+    }
+    static void press(TFormMain &form) { form.control<QAbstractButton>("bsSkinSpeedButton25")->click(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        // The rows sort the way the user's (Turkish) system compares texts.
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+        MessageBox::setHook([this](const QString &, const QString &text, QMessageBox::Icon) { m_boxes.append(text); });
+        // The window is never shown here, but keep its feed off the internet all the same.
+        SetAdHostForTesting(deadHostPort());
+    }
+
+    void init()
+    {
+        m_boxes.clear();
+        SetDownloadTimeoutMsForTesting(15000);
+    }
+
+    // --- the feed reader ---
+
+    void reader_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<Rows>("rows");
+        QTest::newRow("feed order, entities resolved") << fixture("benzin_unordered.xml")
+            << Rows{{"Motorin", "42,17 TL"}, {"Benzin", "44,05 TL"}, {"İkmal & LPG", "21,90 TL"}};
+        QTest::newRow("missing description, no trimming") << fixture("benzin_no_description.xml")
+            << Rows{{"Kalorifer Yakıtı", ""}, {" Fuel Oil ", " 30,00 TL "}};
+        QTest::newRow("rows from the first item on, whatever their name")
+            << QByteArray("<rss><channel><title>t</title><x><title>önce</title></x><item><title>A</title></item>"
+                          "<!-- not a row --><other><description>2</description></other></channel></rss>")
+            << Rows{{"A", ""}, {"", "2"}};
+        QTest::newRow("first title and description only")
+            << QByteArray("<r><c><item><title>a</title><title>b</title><description>1</description>"
+                          "<description>2</description></item></c></r>")
+            << Rows{{"a", "1"}};
+        QTest::newRow("container is the first child only")
+            << QByteArray("<r><c/><c><item><title>a</title></item></c></r>") << Rows{};
+        QTest::newRow("no container") << QByteArray("<rss/>") << Rows{};
+        QTest::newRow("text instead of container") << QByteArray("<rss>metin</rss>") << Rows{};
+        QTest::newRow("no item") << QByteArray("<rss><channel><title>x</title></channel></rss>") << Rows{};
+        QTest::newRow("items nested deeper do not count")
+            << QByteArray("<rss><channel><g><item><title>a</title></item></g></channel></rss>") << Rows{};
+    }
+    void reader()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(Rows, rows);
+        const FuelFeed feed = ReadFuelFeed(xml);
+        QVERIFY(feed.ok());
+        QCOMPARE(feed.rows, rows);
+    }
+
+    void readerReportsMalformedXml()
+    {
+        for (const QByteArray &xml : {fixture("benzin_malformed.xml"), QByteArray(), QByteArray("<rss><item></rss>")}) {
+            const FuelFeed feed = ReadFuelFeed(xml);
+            QVERIFY(!feed.ok());
+            QVERIFY(!feed.error.isEmpty());
+            QVERIFY(feed.rows.isEmpty());
+        }
+        QVERIFY(ReadFuelFeed(fixture("benzin_malformed.xml")).error.contains(QStringLiteral("satır 4")));
+    }
+
+    void readerIsSafeWithEntities()
+    {
+        const QString secretPath = m_tmp.filePath(QStringLiteral("secret.txt"));
+        QFile secret(secretPath);
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("GIZLI-ICERIK");
+        secret.close();
+        const QByteArray xxe = "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY xxe SYSTEM \""
+                               + QUrl::fromLocalFile(secretPath).toEncoded()
+                               + "\">]><rss><channel><item><title>a&xxe;</title><description>&xxe;</description>"
+                                 "</item></channel></rss>";
+        // The external entity is left unresolved and its file unread.
+        const FuelFeed feed = ReadFuelFeed(xxe);
+        QVERIFY(feed.ok());
+        QCOMPARE(feed.rows, (Rows{{"a", ""}}));
+        // The expansion is cut off with the reader's error instead of growing without end.
+        const FuelFeed bomb = ReadFuelFeed(fixture("billion_laughs.xml"));
+        QVERIFY(!bomb.ok());
+        QVERIFY(bomb.rows.isEmpty());
+    }
+
+    void feedAddress()
+    {
+        SetFuelHostForTesting(QStringLiteral("h:1"));
+        QCOMPARE(FuelFeedUrl(6), QStringLiteral("http://h:1/feed/benzin.php?cityid=8&cityid2=6"));
+        QCOMPARE(FuelFeedUrl(-1), QStringLiteral("http://h:1/feed/benzin.php?cityid="));
+        QCOMPARE(FuelFeedUrl(81), QStringLiteral("http://h:1/feed/benzin.php?cityid="));
+        SetFuelHostForTesting(QString());
+        QVERIFY(FuelFeedUrl(0).startsWith(QStringLiteral("http://") + QLatin1String(Hosts::Fuel)));
+    }
+
+    // --- the tab ---
+
+    void queryOfTheChosenCity_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QByteArray>("query");
+        QTest::newRow("Adana") << 0 << QByteArray("cityid=4&cityid2=1");
+        QTest::newRow("Ankara") << 6 << QByteArray("cityid=8&cityid2=6");
+        QTest::newRow("İstanbul Avrupa (start)") << -2 << QByteArray("cityid=64&cityid2=34R");
+        QTest::newRow("Kırklareli with blank") << 49 << QByteArray("cityid=54&cityid2=71");
+        QTest::newRow("Kırklareli") << 50 << QByteArray("cityid=60&cityid2=39");
+        QTest::newRow("no entry") << -1 << QByteArray("cityid=");
+    }
+    void queryOfTheChosenCity()
+    {
+        QFETCH(int, entry);
+        QFETCH(QByteArray, query);
+        TestHttpServer server;
+        server.setPage("/feed/benzin.php", fixture("benzin_unordered.xml"));
+        SetFuelHostForTesting(server.hostPort());
+        TFormMain form;
+        if (entry != -2)
+            form.control<QComboBox>("bsSkinComboBox1")->setCurrentIndex(entry);
+        press(form);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().method, QByteArray("GET"));
+        QCOMPARE(server.requests().first().path, QByteArray("/feed/benzin.php"));
+        QCOMPARE(server.requests().first().query, query);
+        QCOMPARE(shownRows(form).size(), 3);
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void rowsFollowCaptionOrder()
+    {
+        TestHttpServer server;
+        server.setPage("/feed/benzin.php", fixture("benzin_unordered.xml"));
+        SetFuelHostForTesting(server.hostPort());
+        TFormMain form;
+        press(form);
+        // In code-point order "İ" would come after "M".
+        const Rows expected{{"Benzin", "44,05 TL"}, {"İkmal & LPG", "21,90 TL"}, {"Motorin", "42,17 TL"}};
+        QCOMPARE(shownRows(form), expected);
+        QVERIFY(!QFile::exists(copyPath()));
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(form.control<QAbstractButton>("bsSkinSpeedButton25")->isEnabled());
+
+        // Pressed again: the rows are replaced, not added.
+        press(form);
+        QCOMPARE(shownRows(form), expected);
+        QCOMPARE(server.requests().size(), 2);
+
+        server.setPage("/feed/benzin.php", fixture("benzin_no_description.xml"));
+        press(form);
+        QCOMPARE(shownRows(form), (Rows{{" Fuel Oil ", " 30,00 TL "}, {"Kalorifer Yakıtı", ""}}));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void failuresEmptyTheListAndRemoveTheCopy_data()
+    {
+        QTest::addColumn<bool>("dead");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message"); // empty: no message
+        const QString connection = QStringLiteral("İnternet Bağlantınızda Bir Problem Var !");
+        QTest::newRow("dead server") << true << 200 << QByteArray() << connection;
+        QTest::newRow("not found") << false << 404 << QByteArray("yok") << connection;
+        QTest::newRow("server error") << false << 500 << QByteArray() << connection;
+        QTest::newRow("malformed feed") << false << 200 << fixture("benzin_malformed.xml")
+                                        << ReadFuelFeed(fixture("benzin_malformed.xml")).error;
+        QTest::newRow("empty feed") << false << 200 << QByteArray() << ReadFuelFeed(QByteArray()).error;
+        QTest::newRow("no container") << false << 200 << QByteArray("<rss/>") << QString();
+        QTest::newRow("no items") << false << 200 << QByteArray("<rss><channel><title>x</title></channel></rss>")
+                                  << QString();
+    }
+    void failuresEmptyTheListAndRemoveTheCopy()
+    {
+        QFETCH(bool, dead);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        TestHttpServer server;
+        server.setPage("/feed/benzin.php", fixture("benzin_unordered.xml"));
+        SetFuelHostForTesting(server.hostPort());
+        TFormMain form;
+        press(form);
+        QCOMPARE(shownRows(form).size(), 3);
+
+        server.setPage("/feed/benzin.php", body, status);
+        if (dead)
+            SetFuelHostForTesting(deadHostPort());
+        press(form);
+        QVERIFY(shownRows(form).isEmpty());
+        QCOMPARE(m_boxes, message.isEmpty() ? QStringList() : QStringList{message});
+        QVERIFY(!QFile::exists(copyPath()));
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(form.control<QAbstractButton>("bsSkinSpeedButton25")->isEnabled());
+        // Nothing else is left in the folder either (no half-written download).
+        QCOMPARE(QDir(TempFolderPath()).entryList({QStringLiteral("*serbest*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
+    void stalledServerEndsWithTheConnectionMessage()
+    {
+        TestHttpServer server;
+        TestHttpResponse stall;
+        stall.mode = TestHttpResponse::Mode::Stall;
+        server.setResponse("/feed/benzin.php", stall);
+        SetFuelHostForTesting(server.hostPort());
+        SetDownloadTimeoutMsForTesting(300);
+        TFormMain form;
+        press(form);
+        QCOMPARE(m_boxes, QStringList{QStringLiteral("İnternet Bağlantınızda Bir Problem Var !")});
+        QVERIFY(!QFile::exists(copyPath()));
+    }
+
+    void secondClickWhileUpdatingDoesNothing()
+    {
+        // Declared before the server, whose thread may wait on them until it ends.
+        QSemaphore release;
+        QSemaphore arrived;
+        TestHttpServer server;
+        const QByteArray feed = fixture("benzin_unordered.xml");
+        server.setHandler([&](const TestHttpRequest &) {
+            arrived.release();
+            release.acquire(); // holds the answer until the test lets it go
+            TestHttpResponse response;
+            response.body = feed;
+            return response;
+        });
+        SetFuelHostForTesting(server.hostPort());
+        TFormMain form;
+        auto *button = form.control<QAbstractButton>("bsSkinSpeedButton25");
+        bool disabledMeanwhile = false;
+        QTimer poll;
+        poll.setInterval(1);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (!arrived.tryAcquire())
+                return;
+            poll.stop();
+            disabledMeanwhile = !button->isEnabled();
+            // Even a click that gets past the disabled button starts nothing.
+            emit button->clicked();
+            QApplication::processEvents();
+            release.release();
+        });
+        poll.start();
+        press(form);
+        QVERIFY(disabledMeanwhile);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(shownRows(form).size(), 3);
+        QVERIFY(button->isEnabled());
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(!QFile::exists(copyPath()));
+    }
+
+    void cleanupTestCase() { SetFuelHostForTesting(QString()); }
+};
+
+QTEST_MAIN(TestFuelTab)
+#include "tst_fueltab.moc"

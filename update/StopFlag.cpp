@@ -1,3 +1,0 @@
-#include "update/StopFlag.h"
-
-std::atomic<bool> StopFlag{false};
