@@ -6,8 +6,7 @@
 //
 // Everything stays on 127.0.0.1; the server is started here and stops with the program.
 #include "core/net/HttpClient.h"
-#include "core/update/ReaderSink.h"
-#include "core/update/Readers.h"
+#include "core/update/Update.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +25,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int FreeMarket = 1; // "Serbest Piyasa" in the source table
 
 // Answers every GET with the page; keeps the connection or closes it after each answer.
 class PageServer final : public QThread
@@ -84,17 +85,6 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
-class NullSink final : public ReaderSink
-{
-public:
-    void setLabelText(const QString &, const QString &) override {}
-    void setEditText(const QString &, const QString &) override {}
-    void setEditImage(const QString &, int) override {}
-    void setRadioItem(const QString &, int) override {}
-    void recalculate(int) override {}
-    void showMessage(const QString &) override {}
-};
-
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -103,30 +93,26 @@ double Median(std::vector<double> values)
 
 double ReaderRunMs(const PageServer &server, const QString &storePath)
 {
-    NullSink sink;
     HttpClient client;
     RunContext context;
-    context.sink = &sink;
     context.get = [&client](const QString &host, const QString &path) { return client.Get(host, path); };
     context.hostPort = server.hostPort();
     context.storePath = storePath;
     QElapsedTimer timer;
     timer.start();
-    RunBankPageReader(0, context);
+    RunUpdate(FreeMarket, context);
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // The run's own work (cutting, trend, store) with the page handed over from memory.
 double OfflineRunMs(const QByteArray &page, const QString &storePath)
 {
-    NullSink sink;
     RunContext context;
-    context.sink = &sink;
     context.get = [&page](const QString &, const QString &) { return page; };
     context.storePath = storePath;
     QElapsedTimer timer;
     timer.start();
-    RunBankPageReader(0, context);
+    RunUpdate(FreeMarket, context);
     return double(timer.nsecsElapsed()) / 1e6;
 }
 

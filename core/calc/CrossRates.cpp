@@ -42,21 +42,6 @@ double DefaultRate(DefaultSet set, int index)
     return set == DefaultSet::A ? DefaultsA[std::size_t(index)] : DefaultsB[std::size_t(index)];
 }
 
-const std::array<CalcTab, CalcTabCount> CalcTabs = {{
-    {u"TCMB", DefaultSet::A},
-    {u"Serbest Piyasa", DefaultSet::A},
-    {u"ŞekerBank", DefaultSet::B},
-    {u"AkBank", DefaultSet::B},
-    {u"İşBankası", DefaultSet::B},
-    {u"Garanti", DefaultSet::B},
-    {u"YapıKredi", DefaultSet::B},
-    {u"Ziraat", DefaultSet::B},
-    {u"TEB", DefaultSet::B},
-    {u"HalkBank", DefaultSet::B},
-    {u"VakıfBank", DefaultSet::B},
-    {u"FinansBank", DefaultSet::B},
-}};
-
 Rates ReadRates(const RateStoreSnapshot &store, QStringView section, DefaultSet defaults)
 {
     Rates rates;

@@ -27,14 +27,6 @@ enum class DefaultSet { A, B };
 // The default of currency index 1 to 11 (index 0 gives 1).
 double DefaultRate(DefaultSet set, int index);
 
-struct CalcTab
-{
-    const char16_t *caption;   // tab caption; its store sections are StoreSources()[tab]
-    DefaultSet defaults;
-};
-// Page order: "TCMB", "Serbest Piyasa", "ŞekerBank", "AkBank", …, "FinansBank".
-extern const std::array<CalcTab, CalcTabCount> CalcTabs;
-
 // Rates of index 0 to 11 in lira for one unit; [0] is 1.
 using Rates = std::array<long double, CurrencyCount>;
 Rates ReadRates(const RateStoreSnapshot &store, QStringView section, DefaultSet defaults);

@@ -360,18 +360,25 @@ void removeLeftovers(const QString &storePath)
 
 void RateStore::WriteString(QStringView section, QStringView key, const QString &value)
 {
+    Edit([&](RateStoreEdit &edit) { edit.WriteString(section, key, value); });
+}
+
+void RateStore::Edit(const std::function<void(RateStoreEdit &)> &edit)
+{
     const WriteLock lock(m_path);
     removeLeftovers(m_path);
     QByteArray old;
     if (QFileInfo::exists(m_path)) {
         // A file that is there but cannot be read must not be replaced by one
-        // holding only this key.
+        // holding only this run's keys.
         const std::optional<QByteArray> data = readFile(m_path);
         if (!data)
             writeRefused(m_path);
         old = *data;
     }
-    const QByteArray updated = withValue(old, storable(section), storable(key), storable(value));
+    RateStoreEdit changes(old);
+    edit(changes);
+    const QByteArray &updated = changes.m_data;
     if (updated == old && !old.isEmpty())
         return;
 
@@ -389,6 +396,35 @@ void RateStore::WriteString(QStringView section, QStringView key, const QString 
     }
     if (!file.commit())
         writeRefused(m_path);
+}
+
+QString RateStoreEdit::ReadString(QStringView section, QStringView key, const QString &defaultValue) const
+{
+    const std::vector<Line> lines = splitLines(m_data);
+    const Location loc = locate(m_data, lines, ToWin1254(section), ToWin1254(key));
+    if (loc.keyLine < 0)
+        return defaultValue;
+    return FromWin1254(loc.value);
+}
+
+double RateStoreEdit::ReadFloat(QStringView section, QStringView key, double defaultValue) const
+{
+    return toFloat(ReadString(section, key), defaultValue);
+}
+
+void RateStoreEdit::WriteString(QStringView section, QStringView key, const QString &value)
+{
+    m_data = withValue(m_data, storable(section), storable(key), storable(value));
+}
+
+void RateStoreEdit::WriteDate(QStringView section, QStringView key, QDate date)
+{
+    WriteString(section, key, ShortDateText(date));
+}
+
+void RateStoreEdit::WriteTime(QStringView section, QStringView key, QTime time)
+{
+    WriteString(section, key, LongTimeText(time));
 }
 
 void RateStore::WriteDate(QStringView section, QStringView key, QDate date)

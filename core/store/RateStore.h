@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <QTime>
+#include <functional>
 #include <stdexcept>
 
 // A write the file system refused; the message is "Unable to write to <full path>".
@@ -15,6 +16,7 @@ public:
 };
 
 class RateStoreSnapshot;
+class RateStoreEdit;
 
 // The rate store "Kurlar.INI": Windows INI text with Windows-1254 names. Every
 // operation is a complete access to the file and is atomic against other threads
@@ -37,6 +39,11 @@ public:
 
     // One read of the whole file for callers that read many keys at once.
     RateStoreSnapshot Snapshot() const;
+
+    // Reads and writes of one run against the file as it stands under the write
+    // lock; all the writes reach the file together, in one replacement, when edit
+    // returns (nothing when it throws). Throws StoreWriteError.
+    void Edit(const std::function<void(RateStoreEdit &)> &edit);
 
 private:
     QString m_path;
@@ -63,6 +70,22 @@ private:
 
     QByteArray m_data;      // the file as read
     QList<Entry> m_entries; // its keys in file order, repeated sections left out
+};
+
+// The file's text during an edit: reads see the writes made before them.
+class RateStoreEdit
+{
+public:
+    QString ReadString(QStringView section, QStringView key, const QString &defaultValue = {}) const;
+    double ReadFloat(QStringView section, QStringView key, double defaultValue) const;
+    void WriteString(QStringView section, QStringView key, const QString &value);
+    void WriteDate(QStringView section, QStringView key, QDate date);
+    void WriteTime(QStringView section, QStringView key, QTime time);
+
+private:
+    friend class RateStore;
+    explicit RateStoreEdit(QByteArray data) : m_data(std::move(data)) {}
+    QByteArray m_data;
 };
 
 // Short date and long time (with seconds, no zone name) as the locale writes them.

@@ -4,21 +4,12 @@
 #include "core/store/RateStore.h"
 #include "core/store/Win1254.h"
 #include "core/update/PageText.h"
-#include "core/update/Readers.h"
-#include "core/update/StopFlag.h"
 
 namespace ReaderSteps {
 
 QString StampText(QDate date, QTime time)
 {
     return QStringLiteral("Son Güncelleme Tarihi : ") + ShortDateText(date) + QStringLiteral(" Saat : ") + LongTimeText(time);
-}
-
-QByteArray Download(RunContext &context, const QString &path)
-{
-    if (StopFlag.load())
-        return {};
-    return context.get(context.hostPort, path);
 }
 
 Figures CutFigures(QByteArrayView buyCopy, QByteArrayView sellCopy, QByteArrayView name,

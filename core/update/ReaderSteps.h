@@ -5,16 +5,11 @@
 #include <QString>
 #include <QTime>
 
-struct RunContext;
-
 // Steps the three readers share.
 namespace ReaderSteps {
 
 // "Son Güncelleme Tarihi : <short date> Saat : <long time>"
 QString StampText(QDate date, QTime time);
-
-// One GET of path on the context's server, skipped (empty copy) while StopFlag is set.
-QByteArray Download(RunContext &context, const QString &path);
 
 // One item's buy and sell figure: both copies cut behind the first occurrence of
 // name in the sell copy, trimmed, and width bytes taken at the 1-based positions.

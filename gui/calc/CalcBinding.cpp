@@ -8,7 +8,7 @@
 #include "core/calc/CrossRates.h"
 #include "core/store/DecimalSeparator.h"
 #include "core/store/RateStore.h"
-#include "core/store/Sources.h"
+#include "core/sources/Sources.h"
 
 #include <QAbstractButton>
 #include <QThread>
@@ -77,7 +77,7 @@ void CalcCrossRates(TFormMain &form, int calcTab)
     Q_ASSERT(QThread::currentThread() == form.thread());
     if (calcTab < 0 || calcTab >= CrossRates::CalcTabCount)
         return;
-    const CrossRates::CalcTab &tab = CrossRates::CalcTabs[std::size_t(calcTab)];
+    const Sources::Source &source = Sources::At(calcTab);
     const CalcWidgets &w = CalcWidgetTable::of(form, calcTab);
 
     // Read afresh on every run, in one access to the file. A folder that cannot be
@@ -88,7 +88,7 @@ void CalcCrossRates(TFormMain &form, int calcTab)
     } catch (const std::exception &) {
     }
     const CrossRates::Rates rates =
-        CrossRates::ReadRates(store, StoreSources()[std::size_t(calcTab)].buySection(), tab.defaults);
+        CrossRates::ReadRates(store, source.buySection(), source.calcDefaults);
 
     const QChar decimalSep = DecimalSeparator();
     const auto texts = CrossRates::ResultTexts(rates, w.amount->text(), w.base->itemIndex(),

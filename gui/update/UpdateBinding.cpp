@@ -1,3 +1,4 @@
+#include "gui/window/ControlTables.h"
 #include "gui/window/Widgets.h"
 #include "gui/window/FormMain.h"
 #include "gui/update/UpdateBinding.h"
@@ -5,11 +6,12 @@
 #include "gui/calc/CalcBinding.h"
 #include "core/store/TempFolder.h"
 #include "core/net/HttpClient.h"
-#include "core/update/ReaderSink.h"
-#include "core/update/Readers.h"
+#include "core/update/ReaderSteps.h"
+#include "core/update/Update.h"
 #include "core/update/StopFlag.h"
 #include "core/update/Worker.h"
-#include "core/update/WorkerTable.h"
+#include "core/sources/Sources.h"
+#include "core/store/DecimalSeparator.h"
 
 #include "Hosts.h"
 
@@ -30,74 +32,26 @@ UpdateHosts &testHosts()
     return hosts;
 }
 
-QString hostFor(ReaderKind kind)
+QString hostFor(Sources::PageKind kind)
 {
     const UpdateHosts &t = testHosts();
     switch (kind) {
-    case ReaderKind::Bank:
+    case Sources::PageKind::Bank:
         return t.rate.isEmpty() ? QString::fromLatin1(Hosts::Rate) : t.rate;
-    case ReaderKind::Tcmb:
+    case Sources::PageKind::Bulletin:
         return t.tcmb.isEmpty() ? QString::fromLatin1(Hosts::Tcmb) : t.tcmb;
-    case ReaderKind::Gold:
+    case Sources::PageKind::Gold:
         return t.gold.isEmpty() ? QString::fromLatin1(Hosts::Gold) : t.gold;
     }
     return {};
 }
 
-// Hands every change a run makes to the window's thread, in the order of the
-// calls. The form outlives every run (WorkerBinding waits for them first).
-class WindowSink final : public ReaderSink
+// What a run takes from the window when it starts (read on the window's thread),
+// and what it gives back when it ends.
+struct RunSlot
 {
-public:
-    explicit WindowSink(TFormMain *form) : m_form(form) {}
-
-    void setLabelText(const QString &label, const QString &text) override
-    {
-        post([form = m_form, label, text] { form->control<QLabel>(label)->setText(text); });
-    }
-    void setEditText(const QString &edit, const QString &text) override
-    {
-        post([form = m_form, edit, text] { form->control<TImageEdit>(edit)->setText(text); });
-    }
-    void setEditImage(const QString &edit, int imageIndex) override
-    {
-        post([form = m_form, edit, imageIndex] { form->control<TImageEdit>(edit)->setRightImage(imageIndex); });
-    }
-    void setRadioItem(const QString &group, int itemIndex) override
-    {
-        post([form = m_form, group, itemIndex] { form->control<TRadioGroup>(group)->setItemIndex(itemIndex); });
-    }
-    void recalculate(int calcTab) override
-    {
-        post([form = m_form, calcTab] { CalcCrossRates(*form, calcTab); });
-    }
-    void showMessage(const QString &text) override
-    {
-        // The run waits for the box; the window's thread goes on handling events
-        // meanwhile, also while the window is being destroyed.
-        QMetaObject::invokeMethod(
-            m_form,
-            [form = m_form, text] {
-                MessageBox::show(form, QStringLiteral("Tarvena"), text, QMessageBox::NoIcon);
-            },
-            Qt::BlockingQueuedConnection);
-    }
-
-private:
-    template<class F>
-    void post(F f)
-    {
-        QMetaObject::invokeMethod(m_form, std::move(f), Qt::QueuedConnection);
-    }
-
-    TFormMain *m_form;
-};
-
-// What a run takes from the window when it starts (read on the window's thread).
-struct RunSettings
-{
-    QString hostPort;
-    QDate bulletinDate;
+    RunContext context;
+    UpdateResult result;
 };
 
 // The update buttons, the workers' handlers and the busy panel.
@@ -110,22 +64,22 @@ public:
     {
         auto *group = new TBMDThreadGroup(&form);
         group->setObjectName(QStringLiteral("BMDThreadGroup1"));
-        for (int n = 1; n <= WorkerComponents; ++n) {
+        for (int n = 1; n <= Sources::WorkerComponents; ++n) {
             auto *worker = new TBMDThread(&form);
             worker->setObjectName(QStringLiteral("BMDThread") + QString::number(n));
             m_workers[std::size_t(n - 1)] = worker;
-            if (n != 15) // the gold worker stands alone
+            if (n != Sources::At(Sources::Gold).worker) // the gold worker stands alone
                 group->add(worker);
         }
-        for (std::size_t i = 0; i < WorkerRows.size(); ++i)
-            bind(WorkerRows[i], m_settings[i]);
+        for (int source = 0; source < Sources::Count; ++source)
+            bind(source);
 
         // FormCloseQuery has set StopFlag.
         connect(&form, &TFormMain::closeQueried, group, &TBMDThreadGroup::stopAll);
     }
 
-    // Runs still active are waited for while the whole window is there to take
-    // their last changes; no new run starts afterwards.
+    // Runs still active are waited for while the whole window is there; no new
+    // run starts afterwards.
     void releaseAll()
     {
         m_releasing = true;
@@ -134,10 +88,13 @@ public:
     }
 
 private:
-    void bind(const WorkerRow &row, RunSettings &settings)
+    void bind(int source)
     {
-        TBMDThread *worker = m_workers[std::size_t(row.worker - 1)];
-        auto *button = m_form.control<QAbstractButton>(row.buttonName());
+        const Sources::Source &info = Sources::At(source);
+        TBMDThread *worker = m_workers[std::size_t(info.worker - 1)];
+        const SourceControls &names = ControlsOf(source);
+        auto *button = m_form.control<QAbstractButton>(names.updateButton);
+        RunSlot &slot = m_slots[std::size_t(source)];
 
         // bsSkinSpeedButton16Click and its like; the TEB button clears the flag too.
         connect(button, &QAbstractButton::clicked, this, [this, worker] {
@@ -147,54 +104,84 @@ private:
             worker->start();
         });
 
-        worker->OnStart = [this, row, button, &settings] {
-            settings.hostPort = hostFor(row.reader);
-            if (row.reader == ReaderKind::Tcmb)
-                settings.bulletinDate = m_form.control<QDateEdit>("tarih")->date();
+        worker->OnStart = [this, source, button, &slot, &info, &names] {
+            slot.context.hostPort = hostFor(info.kind);
+            slot.context.storePath = TempFolderPath() + QStringLiteral("Kurlar.INI ");
+            slot.context.startTime = QTime::currentTime();
+            slot.result = {};
+            // The stamp shows the run's start; the central bank's is the bulletin's date.
+            QDate shownDate = QDate::currentDate();
+            if (info.kind == Sources::PageKind::Bulletin) {
+                slot.context.bulletinDate = m_form.control<QDateEdit>("tarih")->date();
+                shownDate = slot.context.bulletinDate;
+            }
+            m_form.control<QLabel>(names.stampLabel)->setText(ReaderSteps::StampText(shownDate, slot.context.startTime));
             button->setEnabled(false);
             ++m_running;
             QWidget *panel = busyPanel();
             panel->show();
             panel->raise();
+            Q_UNUSED(source);
         };
 
-        worker->OnExecute = [form = &m_form, row, &settings] {
-            WindowSink sink(form);
+        worker->OnExecute = [source, &slot] {
             HttpClient client;
-            RunContext context;
-            context.sink = &sink;
+            RunContext context = slot.context;
             context.get = [&client](const QString &hostPort, const QString &path) { return client.Get(hostPort, path); };
-            context.hostPort = settings.hostPort;
-            context.bulletinDate = settings.bulletinDate;
-            context.storePath = TempFolderPath() + QStringLiteral("Kurlar.INI ");
-            switch (row.reader) {
-            case ReaderKind::Bank:
-                RunBankPageReader(row.bankRow, context);
-                break;
-            case ReaderKind::Tcmb:
-                RunTcmbReader(context);
-                break;
-            case ReaderKind::Gold:
-                RunGoldReader(context);
-                break;
-            }
+            slot.result = RunUpdate(source, context);
         };
 
-        worker->OnTerminate = [this, row, button] {
+        worker->OnTerminate = [this, source, button, &slot, &names] {
+            show(source, slot.result);
             button->setEnabled(true);
             // Hidden when the last of several concurrent runs ends, not the first.
             if (--m_running == 0)
                 busyPanel()->hide();
-            for (const QString &edit : row.repaintedEdits())
-                m_form.control<QWidget>(edit)->repaint();
+            for (std::size_t r = 0; r < names.sellBoxes.size(); ++r) {
+                m_form.control<QWidget>(names.sellBoxes[r])->repaint();
+                m_form.control<QWidget>(names.buyBoxes[r])->repaint();
+            }
         };
+    }
+
+    // The run's figures onto the sheet: pictures, boxes, the "." separator, the calculator.
+    void show(int source, const UpdateResult &result)
+    {
+        const SourceControls &names = ControlsOf(source);
+        switch (result.outcome) {
+        case RunOutcome::NoBulletin:
+            m_form.control<QLabel>(names.stampLabel)->setText(QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı !"));
+            return;
+        case RunOutcome::NoRates:
+            MessageBox::show(&m_form, QStringLiteral("Tarvena"), QStringLiteral("Kur bilgisi yok"), QMessageBox::NoIcon);
+            return;
+        case RunOutcome::DownloadFailed:
+        case RunOutcome::BadFigure:
+        case RunOutcome::StoreFailed:
+        case RunOutcome::Stopped:
+            return;
+        case RunOutcome::Stored:
+            break;
+        }
+        const QString suffix = QStringLiteral("  TL");
+        for (std::size_t r = 0; r < names.sellBoxes.size(); ++r) {
+            m_form.control<TImageEdit>(names.buyBoxes[r])->setRightImage(result.rows[r].trend);
+            m_form.control<TImageEdit>(names.sellBoxes[r])->setRightImage(result.rows[r].trend);
+            m_form.control<TImageEdit>(names.buyBoxes[r])->setText(result.rows[r].buy + suffix);
+            m_form.control<TImageEdit>(names.sellBoxes[r])->setText(result.rows[r].sell + suffix);
+        }
+        if (source == Sources::Gold)
+            return;
+        SetDecimalSeparator(u'.');
+        m_form.control<TRadioGroup>(CurrencyTabTable()[std::size_t(source)].decimalsGroup)->setItemIndex(3);
+        CalcCrossRates(m_form, source);
     }
 
     QWidget *busyPanel() const { return m_form.control<QWidget>("bsSkinPanel43"); }
 
     TFormMain &m_form;
-    std::array<TBMDThread *, WorkerComponents> m_workers{};
-    std::array<RunSettings, 13> m_settings;
+    std::array<TBMDThread *, Sources::WorkerComponents> m_workers{};
+    std::array<RunSlot, Sources::Count> m_slots;
     int m_running = 0;
     bool m_releasing = false;
 };

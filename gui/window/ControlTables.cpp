@@ -1,5 +1,7 @@
 #include "gui/window/ControlTables.h"
 
+#include "core/sources/Sources.h"
+
 namespace {
 
 QString numbered(const char *prefix, int number)
@@ -7,48 +9,18 @@ QString numbered(const char *prefix, int number)
     return QLatin1String(prefix) + QString::number(number);
 }
 
-// A bank or free-market tab: its edit boxes are numbered from one base b
-// (sell rows 2-11 b.., buy rows 2-11 b+10.., row 1 b+20 and b+21, results b+22.., amount b+34).
-struct BankTabSeed
+// A bank or free-market tab: its names are numbered from the source's seeds.
+CurrencyTabControls bankTab(const Sources::Source &source)
 {
-    const char16_t *caption;
-    int sheet;
-    int tabImage;
-    int updateButton;
-    int lastUpdateLabel;
-    int ratePanel;
-    int rowLabel1;
-    int rowLabel2; // rows 2 to 11 run on from here
-    int base;
-    int currencyGroup;
-    int decimalsGroup;
-    int calcButton;
-};
-
-constexpr BankTabSeed BankTabs[] = {
-    {u"Serbest Piyasa", 2, 25, 16, 108, 25, 107, 97, 246, 15, 16, 17},
-    {u"ŞekerBank", 3, 16, 14, 96, 22, 95, 85, 211, 13, 14, 15},
-    {u"AkBank", 4, 21, 2, 175, 4, 23, 13, 1, 1, 2, 3},
-    {u"İşBankası", 5, 17, 4, 24, 7, 35, 25, 36, 3, 4, 5},
-    {u"Garanti", 6, 15, 6, 36, 10, 47, 37, 71, 5, 6, 7},
-    {u"YapıKredi", 7, 23, 8, 48, 13, 59, 49, 106, 7, 8, 9},
-    {u"Ziraat", 8, 18, 18, 60, 28, 119, 109, 281, 17, 18, 19},
-    {u"TEB", 9, 19, 10, 72, 16, 71, 61, 141, 9, 10, 11},
-    {u"HalkBank", 10, 20, 20, 120, 31, 131, 121, 316, 19, 20, 21},
-    {u"VakıfBank", 11, 27, 12, 84, 19, 83, 73, 176, 11, 12, 13},
-    {u"FinansBank", 12, 22, 22, 132, 34, 143, 133, 351, 21, 22, 23},
-};
-
-CurrencyTabControls bankTab(const BankTabSeed &seed)
-{
+    const Sources::WindowSeed &seed = source.window;
     CurrencyTabControls tab;
-    tab.caption = QString::fromUtf16(seed.caption);
+    tab.caption = source.caption.toString();
     tab.sheet = numbered("bsSkinTabSheet", seed.sheet);
     tab.tabImage = seed.tabImage;
     tab.updateButton = numbered("bsSkinSpeedButton", seed.updateButton);
-    tab.lastUpdateLabel = numbered("bsSkinStdLabel", seed.lastUpdateLabel);
+    tab.lastUpdateLabel = numbered("bsSkinStdLabel", seed.stampLabel);
     tab.ratePanel = numbered("bsSkinExPanel", seed.ratePanel);
-    const int b = seed.base;
+    const int b = seed.editBase;
     tab.rowLabels[0] = numbered("bsSkinStdLabel", seed.rowLabel1);
     tab.sellBoxes[0] = numbered("bsSkinEdit", b + 20);
     tab.buyBoxes[0] = numbered("bsSkinEdit", b + 21);
@@ -70,16 +42,18 @@ CurrencyTabControls bankTab(const BankTabSeed &seed)
 // (the row-1 pair "tl5"/"tl4" holds the euro, the result "eur" the lira).
 CurrencyTabControls centralBankTab()
 {
+    const Sources::Source &source = Sources::At(0);
+    const Sources::WindowSeed &seed = source.window;
     CurrencyTabControls tab;
-    tab.caption = QStringLiteral("TCMB");
-    tab.sheet = QStringLiteral("bsSkinTabSheet1");
-    tab.tabImage = 24;
-    tab.updateButton = QStringLiteral("bsSkinSpeedButton1");
-    tab.lastUpdateLabel = QStringLiteral("bsSkinStdLabel12");
-    tab.ratePanel = QStringLiteral("bsSkinExPanel1");
+    tab.caption = source.caption.toString();
+    tab.sheet = numbered("bsSkinTabSheet", seed.sheet);
+    tab.tabImage = seed.tabImage;
+    tab.updateButton = numbered("bsSkinSpeedButton", seed.updateButton);
+    tab.lastUpdateLabel = numbered("bsSkinStdLabel", seed.stampLabel);
+    tab.ratePanel = numbered("bsSkinExPanel", seed.ratePanel);
     const char *const keys[RateRows] = {"tl", "us", "sa", "gb", "jp", "ch", "ca", "no", "au", "dk", "se"};
     for (int r = 0; r < RateRows; ++r) {
-        tab.rowLabels[size_t(r)] = numbered("bsSkinStdLabel", r + 1);
+        tab.rowLabels[size_t(r)] = numbered("bsSkinStdLabel", r == 0 ? seed.rowLabel1 : seed.rowLabel2 + r - 1);
         tab.sellBoxes[size_t(r)] = QLatin1String(keys[r]) + QLatin1Char('5');
         tab.buyBoxes[size_t(r)] = QLatin1String(keys[r]) + QLatin1Char('4');
     }
@@ -100,8 +74,8 @@ const std::array<CurrencyTabControls, 12> &CurrencyTabTable()
     static const std::array<CurrencyTabControls, 12> table = [] {
         std::array<CurrencyTabControls, 12> tabs;
         tabs[0] = centralBankTab();
-        for (size_t i = 0; i < std::size(BankTabs); ++i)
-            tabs[i + 1] = bankTab(BankTabs[i]);
+        for (int i = 1; i < Sources::CurrencySourceCount; ++i)
+            tabs[size_t(i)] = bankTab(Sources::At(i));
         return tabs;
     }();
     return table;
@@ -149,18 +123,43 @@ const QStringList &CurrencySpokenNames()
 
 const std::array<GoldRow, RateRows> &GoldRows()
 {
-    static const std::array<GoldRow, RateRows> rows{{
-        {QStringLiteral("bsSkinStdLabel155"), QStringLiteral("ATA CUMHURİYET"), QStringLiteral("bsSkinEdit406"), QStringLiteral("bsSkinEdit407"), QStringLiteral("Ata Cumhuriyet")},
-        {QStringLiteral("bsSkinStdLabel145"), QStringLiteral("ÇEYREK ALTIN"), QStringLiteral("bsSkinEdit386"), QStringLiteral("bsSkinEdit396"), QStringLiteral("Çeyrek Altın")},
-        {QStringLiteral("bsSkinStdLabel146"), QStringLiteral("GREMSE ALTIN"), QStringLiteral("bsSkinEdit387"), QStringLiteral("bsSkinEdit397"), QStringLiteral("Gremse Altın")},
-        {QStringLiteral("bsSkinStdLabel150"), QStringLiteral("GRAM ALTIN (HAS)"), QStringLiteral("bsSkinEdit388"), QStringLiteral("bsSkinEdit398"), QStringLiteral("Gram Altın (Has)")},
-        {QStringLiteral("bsSkinStdLabel149"), QStringLiteral("HAMİT ALTIN"), QStringLiteral("bsSkinEdit389"), QStringLiteral("bsSkinEdit399"), QStringLiteral("Hamit Altın")},
-        {QStringLiteral("bsSkinStdLabel151"), QStringLiteral("REŞAT ALTIN"), QStringLiteral("bsSkinEdit390"), QStringLiteral("bsSkinEdit400"), QStringLiteral("Reşat Altın")},
-        {QStringLiteral("bsSkinStdLabel147"), QStringLiteral("TAM ALTIN"), QStringLiteral("bsSkinEdit391"), QStringLiteral("bsSkinEdit401"), QStringLiteral("Tam Altın")},
-        {QStringLiteral("bsSkinStdLabel153"), QStringLiteral("YARIM ALTIN"), QStringLiteral("bsSkinEdit392"), QStringLiteral("bsSkinEdit402"), QStringLiteral("Yarım Altın")},
-        {QStringLiteral("bsSkinStdLabel152"), QStringLiteral("14 AYAR ALTIN"), QStringLiteral("bsSkinEdit393"), QStringLiteral("bsSkinEdit403"), QStringLiteral("14 Ayar Altın")},
-        {QStringLiteral("bsSkinStdLabel154"), QStringLiteral("18 AYAR ALTIN"), QStringLiteral("bsSkinEdit394"), QStringLiteral("bsSkinEdit404"), QStringLiteral("18 Ayar Altın")},
-        {QStringLiteral("bsSkinStdLabel148"), QStringLiteral("22 AYAR BİLEZİK"), QStringLiteral("bsSkinEdit395"), QStringLiteral("bsSkinEdit405"), QStringLiteral("22 Ayar Bilezik")},
-    }};
+    static const std::array<GoldRow, RateRows> rows = [] {
+        const Sources::WindowSeed &seed = Sources::At(Sources::Gold).window;
+        std::array<GoldRow, RateRows> r;
+        for (int i = 0; i < RateRows; ++i) {
+            const Sources::GoldKind &kind = Sources::GoldKinds()[size_t(i)];
+            const int sell = i == 0 ? seed.editBase + 20 : seed.editBase + i - 1;
+            r[size_t(i)] = {numbered("bsSkinStdLabel", kind.rowLabel), kind.rowText.toString(),
+                            numbered("bsSkinEdit", sell), numbered("bsSkinEdit", i == 0 ? sell + 1 : sell + 10),
+                            kind.spoken.toString()};
+        }
+        return r;
+    }();
     return rows;
+}
+
+const SourceControls &ControlsOf(int source)
+{
+    static const std::array<SourceControls, Sources::Count> all = [] {
+        std::array<SourceControls, Sources::Count> c;
+        for (int i = 0; i < Sources::CurrencySourceCount; ++i) {
+            const CurrencyTabControls &tab = CurrencyTabTable()[size_t(i)];
+            c[size_t(i)] = {tab.caption, tab.sheet, tab.tabImage, tab.updateButton, tab.lastUpdateLabel, tab.ratePanel,
+                            tab.sellBoxes, tab.buyBoxes};
+        }
+        const Sources::Source &gold = Sources::At(Sources::Gold);
+        SourceControls &g = c[Sources::Gold];
+        g.caption = gold.caption.toString();
+        g.sheet = numbered("bsSkinTabSheet", gold.window.sheet);
+        g.tabImage = gold.window.tabImage;
+        g.updateButton = numbered("bsSkinSpeedButton", gold.window.updateButton);
+        g.stampLabel = numbered("bsSkinStdLabel", gold.window.stampLabel);
+        g.ratePanel = numbered("bsSkinExPanel", gold.window.ratePanel);
+        for (size_t r = 0; r < RateRows; ++r) {
+            g.sellBoxes[r] = GoldRows()[r].sellBox;
+            g.buyBoxes[r] = GoldRows()[r].buyBox;
+        }
+        return c;
+    }();
+    return all[size_t(source)];
 }

@@ -54,3 +54,17 @@ struct GoldRow
     QString spoken; // the kind as a screen reader should say it
 };
 const std::array<GoldRow, RateRows> &GoldRows();
+
+// What every one of the thirteen sources has on its sheet (page order, gold last).
+struct SourceControls
+{
+    QString caption;
+    QString sheet;
+    int tabImage = -1;
+    QString updateButton;
+    QString stampLabel;
+    QString ratePanel;
+    std::array<QString, RateRows> sellBoxes;
+    std::array<QString, RateRows> buyBoxes;
+};
+const SourceControls &ControlsOf(int source);

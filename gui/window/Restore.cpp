@@ -7,7 +7,7 @@
 #include "core/calc/CrossRates.h"
 #include "core/store/DecimalSeparator.h"
 #include "core/store/RateStore.h"
-#include "core/store/Sources.h"
+#include "core/sources/Sources.h"
 
 #include <QHash>
 #include <QLabel>
@@ -19,69 +19,10 @@ namespace {
 
 constexpr std::size_t RowCount = RateRows;
 
-// What one tab shows of the store: which section fills which column of its grid.
-struct StoredTab
+double restoreDefault(int source, bool buy, int row)
 {
-    QString sellSection;
-    QString buySection;
-    QString stampSection;
-    QString label;                           // last-update label
-    std::array<QString, RowCount> sellBoxes; // grid rows, top to bottom
-    std::array<QString, RowCount> buyBoxes;
-    bool gold = false;
-};
-
-std::array<StoredTab, 13> storedTabs()
-{
-    std::array<StoredTab, 13> tabs;
-    for (std::size_t t = 0; t < tabs.size(); ++t) {
-        const StoreSource &source = StoreSources()[t];
-        tabs[t].sellSection = source.sellSection();
-        tabs[t].buySection = source.buySection();
-        tabs[t].stampSection = source.stamp.toString();
-        if (t == GoldSource) {
-            tabs[t].gold = true;
-            tabs[t].label = QStringLiteral("bsSkinStdLabel144");
-            for (std::size_t r = 0; r < RowCount; ++r) {
-                tabs[t].sellBoxes[r] = GoldRows()[r].sellBox;
-                tabs[t].buyBoxes[r] = GoldRows()[r].buyBox;
-            }
-        } else {
-            const CurrencyTabControls &controls = CurrencyTabTable()[t];
-            tabs[t].label = controls.lastUpdateLabel;
-            tabs[t].sellBoxes = controls.sellBoxes;
-            tabs[t].buyBoxes = controls.buyBoxes;
-        }
-    }
-    return tabs;
-}
-
-// Keys of the grid rows, top to bottom.
-const std::array<QString, RowCount> &currencyKeys()
-{
-    static const std::array<QString, RowCount> keys = [] {
-        std::array<QString, RowCount> k;
-        for (std::size_t r = 0; r < RowCount; ++r)
-            k[r] = QString::fromUtf16(CrossRates::Currencies[r + 1].key);
-        return k;
-    }();
-    return keys;
-}
-
-const std::array<QString, RowCount> &goldKeys()
-{
-    static const std::array<QString, RowCount> keys = {
-        QStringLiteral("Ata Cumhuriyet"), QStringLiteral("Çeyrek Altın"), QStringLiteral("Gremse Altın"),
-        QStringLiteral("Gram Altın (Has)"), QStringLiteral("Hamit Altın"), QStringLiteral("Reşat Altın"),
-        QStringLiteral("Tam Altın"), QStringLiteral("Yarım Altın"), QStringLiteral("14 Ayar Altın"),
-        QStringLiteral("18 Ayar Altın"), QStringLiteral("22 Ayar Bilezik")};
-    return keys;
-}
-
-double restoreDefault(const StoredTab &tab, const QString &section, const QString &key)
-{
-    if (tab.gold && section == tab.buySection && key == u"Gram Altın (Has)")
-        return 2.425;
+    if (source == Sources::Gold && buy && Sources::ItemKey(source, row) == u"Gram Altın (Has)")
+        return Sources::GoldGramRestoreDefault;
     return 0;
 }
 
@@ -124,18 +65,19 @@ void RestoreStoredRates(TFormMain &form)
     const WidgetsByName controls(form);
     const QChar decimalSep = DecimalSeparator();
     const QString suffix = QStringLiteral("  TL");
-    const std::array<StoredTab, 13> tabs = storedTabs();
-    for (const StoredTab &tab : tabs) {
-        const auto &keys = tab.gold ? goldKeys() : currencyKeys();
-        const auto fill = [&](const QString &section, const std::array<QString, RowCount> &names) {
+    for (int source = 0; source < Sources::Count; ++source) {
+        const SourceControls &names = ControlsOf(source);
+        const auto fill = [&](bool buy, const std::array<QString, RowCount> &boxes) {
+            const QString section = buy ? Sources::At(source).buySection() : Sources::At(source).sellSection();
             for (std::size_t r = 0; r < RowCount; ++r) {
-                const double value = store.ReadFloat(section, keys[r], restoreDefault(tab, section, keys[r]));
+                const double value = store.ReadFloat(section, Sources::ItemKey(source, int(r)),
+                                                     restoreDefault(source, buy, int(r)));
                 const QString number = CrossRates::FormatFixed4(value, decimalSep);
-                controls.get<TImageEdit>(names[r])->setText(number.isEmpty() ? number : number + suffix);
+                controls.get<TImageEdit>(boxes[r])->setText(number.isEmpty() ? number : number + suffix);
             }
         };
-        fill(tab.sellSection, tab.sellBoxes);
-        fill(tab.buySection, tab.buyBoxes);
+        fill(false, names.sellBoxes);
+        fill(true, names.buyBoxes);
     }
 
     // "TCMB", "Serbest Piyasa", "Garanti", "ŞekerBank", "AkBank", "İşBankası", … in page-order indexes.
@@ -147,10 +89,11 @@ void RestoreStoredRates(TFormMain &form)
         CalcCrossRates(form, calcTab);
     }
 
-    for (const StoredTab &tab : tabs) {
-        const QString date = store.ReadString(tab.stampSection, u"Tarih");
-        const QString time = store.ReadString(tab.stampSection, u"Saat");
-        controls.get<QLabel>(tab.label)->setText(QStringLiteral("Son Güncelleme Tarihi : ") + date
-                                                    + QStringLiteral(" Saat : ") + time);
+    for (int source = 0; source < Sources::Count; ++source) {
+        const QString stamp = Sources::At(source).stamp();
+        const QString date = store.ReadString(stamp, u"Tarih");
+        const QString time = store.ReadString(stamp, u"Saat");
+        controls.get<QLabel>(ControlsOf(source).stampLabel)
+            ->setText(QStringLiteral("Son Güncelleme Tarihi : ") + date + QStringLiteral(" Saat : ") + time);
     }
 }

@@ -7,6 +7,7 @@
 #include "gui/window/ImageList.h"
 #include "gui/window/Pictures.h"
 #include "core/fuel/Cities.h"
+#include "core/sources/Sources.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -198,14 +199,15 @@ void buildCurrencyTab(QWidget *sheet, const CurrencyTabControls &tab, bool withD
 void buildGoldTab(QWidget *sheet)
 {
     auto *updatePanel = captionedPanel(sheet, blanks(55, u"GÜNCELLEME TARİHİ"), QRect(160, 22, 447, 40));
-    fillUpdatePanel(updatePanel, QStringLiteral("bsSkinSpeedButton24"), QStringLiteral("bsSkinStdLabel144"), 7, 110);
+    const SourceControls &gold = ControlsOf(Sources::Gold);
+    fillUpdatePanel(updatePanel, gold.updateButton, gold.stampLabel, 7, 110);
 
     auto *pricePanel = captionedPanel(sheet, blanks(47, u"PAREKENDE ALTIN FİYATLARI"), QRect(160, 64, 447, 297));
-    pricePanel->setObjectName(QStringLiteral("bsSkinExPanel37"));
+    pricePanel->setObjectName(gold.ratePanel);
     std::array<GridRowNames, RateRows> rows;
     for (size_t r = 0; r < rows.size(); ++r) {
-        const GoldRow &gold = GoldRows()[r];
-        rows[r] = {gold.label, gold.text, gold.sellBox, gold.buyBox, -1};
+        const GoldRow &row = GoldRows()[r];
+        rows[r] = {row.label, row.text, row.sellBox, row.buyBox, -1};
     }
     fillGrid(pricePanel, {QStringLiteral("ALTIN CİNSİ"), QStringLiteral("SATIŞ"), QStringLiteral("ALIŞ")}, rows);
 }
@@ -332,7 +334,8 @@ void TFormMain::buildControls()
         const CurrencyTabControls &tab = currencyTabs[i];
         buildCurrencyTab(pages->addTab(tab.sheet, tab.caption, ImageList::icon(tab.tabImage)), tab, i == 0);
     }
-    buildGoldTab(pages->addTab(QStringLiteral("bsSkinTabSheet13"), QStringLiteral("Altın"), ImageList::icon(34)));
+    const SourceControls &gold = ControlsOf(Sources::Gold);
+    buildGoldTab(pages->addTab(gold.sheet, gold.caption, ImageList::icon(gold.tabImage)));
     buildFuelTab(pages->addTab(QStringLiteral("bsSkinTabSheet14"), QStringLiteral("Benzin - Petrol"), ImageList::icon(33)));
     pages->setCurrentIndex(0);
 

@@ -1,7 +1,7 @@
 #include "common/SamplePages.h"
 
 #include "core/store/Win1254.h"
-#include "core/update/ReaderTables.h"
+#include "core/sources/Sources.h"
 
 #include <QtGlobal>
 
@@ -59,13 +59,15 @@ QByteArray BankPage(const Quotes &quotes)
 {
     QByteArray page = HtmlHead(ToWin1254(u"Döviz Kurları")) + "<table class=\"kurlar\">\r\n";
     page += "    <tr><th>D\xF6viz</th><th>Al\xFD\xFE</th><th>Sat\xFD\xFE</th></tr>\r\n";
-    for (const BankCurrency &currency : BankCurrencies) {
+    for (const int row : Sources::CurrencyDownloadOrder) {
+        const Sources::Currency &currency = Sources::Currencies()[std::size_t(row)];
         const auto quote = quotes.constFind(currency.key.toString());
         if (quote == quotes.cend())
             continue;
         const QByteArray rowStart = "    <tr class=\"kur\">\r\n      <td class=\"ad\"><img src=\"/img/bayrak/"
                                     + currency.key.toLatin1().toLower() + ".gif\" alt=\"\"> ";
-        page += PositionedRow(rowStart, currency.name, currency.buyPosition, currency.sellPosition, BankValueWidth, *quote);
+        page += PositionedRow(rowStart, currency.bankName, currency.bankBuyPosition, currency.bankSellPosition,
+                              Sources::BankValueWidth, *quote);
     }
     return page + "</table>\r\n</body>\r\n</html>\r\n";
 }
@@ -75,15 +77,16 @@ QByteArray BulletinPage(const Quotes &quotes)
     // The bulletin is preformatted text: buy at 1 to 6 and sell at 14 to 19 behind the label.
     QByteArray page = HtmlHead("T.C. Merkez Bankas\xFD G\xF6sterge Niteli\xF0inde Kurlar") + "<pre>\r\n";
     page += "Kod  Birim                      D.Al\xFD\xFE      D.Sat\xFD\xFE     E.Al\xFD\xFE      E.Sat\xFD\xFE\r\n";
-    for (const TcmbCurrency &currency : TcmbCurrencies) {
+    for (const int row : Sources::CurrencyWriteOrder) {
+        const Sources::Currency &currency = Sources::Currencies()[std::size_t(row)];
         const auto quote = quotes.constFind(currency.key.toString());
         if (quote == quotes.cend())
             continue;
-        QByteArray line = currency.key.toLatin1().left(3).leftJustified(5, ' ') + currency.label.toByteArray();
+        QByteArray line = currency.key.toLatin1().left(3).leftJustified(5, ' ') + currency.bulletinLabel.toByteArray();
         line = line.leftJustified(32, ' ');
-        line += Fitted(quote->buy, TcmbValueWidth) + QByteArray(TcmbSellPosition - 1 - TcmbValueWidth, ' ');
-        line += Fitted(quote->sell, TcmbValueWidth) + "       " + Fitted(quote->buy, TcmbValueWidth) + "       "
-                + Fitted(quote->sell, TcmbValueWidth) + "\r\n";
+        line += Fitted(quote->buy, Sources::BulletinValueWidth) + QByteArray(Sources::BulletinSellPosition - 1 - Sources::BulletinValueWidth, ' ');
+        line += Fitted(quote->sell, Sources::BulletinValueWidth) + "       " + Fitted(quote->buy, Sources::BulletinValueWidth) + "       "
+                + Fitted(quote->sell, Sources::BulletinValueWidth) + "\r\n";
         page += line;
     }
     return page + "</pre>\r\n</body>\r\n</html>\r\n";
@@ -92,12 +95,12 @@ QByteArray BulletinPage(const Quotes &quotes)
 QByteArray GoldPage(const Quotes &quotes)
 {
     QByteArray page = HtmlHead(ToWin1254(u"Altın Fiyatları")) + "<table class=\"altin\">\r\n";
-    for (const GoldKind &kind : GoldKinds) {
+    for (const Sources::GoldKind &kind : Sources::GoldKinds()) {
         const auto quote = quotes.constFind(kind.key.toString());
         if (quote == quotes.cend())
             continue;
         page += PositionedRow("    <tr class=\"altin\">\r\n      <td class=\"tur\">", kind.label, kind.buyPosition,
-                              kind.sellPosition, GoldValueWidth, *quote);
+                              kind.sellPosition, Sources::GoldValueWidth, *quote);
     }
     return page + "</table>\r\n</body>\r\n</html>\r\n";
 }
@@ -113,9 +116,9 @@ Quotes BankQuotes(const QString &pagePath)
     };
     const qsizetype pageIndex = qMax<qsizetype>(0, BankPagePaths().indexOf(pagePath));
     int jpyDivisor = 1;
-    for (const BankReaderRow &row : BankReaderRows)
-        if (row.pagePath == pagePath)
-            jpyDivisor = row.jpyDivisor;
+    for (const int source : BankSources())
+        if (Sources::At(source).pagePath == pagePath)
+            jpyDivisor = Sources::At(source).yenDivisor;
 
     Quotes quotes;
     for (const Base &base : bases) {
@@ -127,7 +130,7 @@ Quotes BankQuotes(const QString &pagePath)
             buy /= 100;
             sell /= 100;
         }
-        quotes.insert(key, {Number(buy, 4).left(BankValueWidth), Number(sell, 4).left(BankValueWidth)});
+        quotes.insert(key, {Number(buy, 4).left(Sources::BankValueWidth), Number(sell, 4).left(Sources::BankValueWidth)});
     }
     return quotes;
 }
@@ -159,9 +162,20 @@ Quotes GoldQuotes()
 QList<QString> BankPagePaths()
 {
     QList<QString> paths;
-    for (const BankReaderRow &row : BankReaderRows)
-        paths.append(row.pagePath.toString());
+    for (const int source : BankSources())
+        paths.append(Sources::At(source).pagePath.toString());
     return paths;
+}
+
+QList<int> BankSources()
+{
+    // Worker order: BMDThread1 "Serbest Piyasa", BMDThread2 "Garanti", …
+    QList<int> sources;
+    for (int worker = 1; worker <= Sources::WorkerComponents; ++worker)
+        for (int s = 0; s < Sources::Count; ++s)
+            if (Sources::At(s).worker == worker && Sources::At(s).kind == Sources::PageKind::Bank)
+                sources.append(s);
+    return sources;
 }
 
 QString FileNameFor(const QString &path)

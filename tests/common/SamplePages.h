@@ -33,6 +33,8 @@ Quotes GoldQuotes();
 
 // Every page path of the rate site ("/banka", "/banka/garanti", ...).
 QList<QString> BankPagePaths();
+// The bank sources (indexes of the source table) in worker order, BMDThread1 to 11.
+QList<int> BankSources();
 
 // The sample file of a page path: "/banka/garanti" -> "banka_garanti.html".
 QString FileNameFor(const QString &path);

@@ -6,7 +6,7 @@
 
 #include "Hosts.h"
 #include "core/fuel/Cities.h"
-#include "core/update/ReaderTables.h"
+#include "core/sources/Sources.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -59,15 +59,15 @@ SamplePages::Quote text(const SampleFigures::Quote &quote, int width)
 
 QByteArray bankPage(int readerRow, const QDateTime &now)
 {
-    const BankReaderRow &row = BankReaderRows.at(std::size_t(readerRow));
+    const Sources::Source &row = Sources::At(SamplePages::BankSources().at(readerRow));
     SamplePages::Quotes quotes;
-    for (const BankCurrency &currency : BankCurrencies) {
+    for (const Sources::Currency &currency : Sources::Currencies()) {
         const QString key = currency.key.toString();
         SampleFigures::Quote quote = SampleFigures::currency(Source(readerRow), key, now);
         // Pages whose reader divides the yen quote it per 100 yen.
-        if (key == u"JPY" && row.jpyDivisor == 100)
+        if (key == u"JPY" && row.yenDivisor == 100)
             quote = {quote.buy * 100, quote.sell * 100};
-        quotes.insert(key, text(quote, BankValueWidth));
+        quotes.insert(key, text(quote, Sources::BankValueWidth));
     }
     return SamplePages::BankPage(quotes);
 }
@@ -75,12 +75,12 @@ QByteArray bankPage(int readerRow, const QDateTime &now)
 QByteArray bulletinPage(QDate date, const QDateTime &now)
 {
     SamplePages::Quotes quotes;
-    for (const TcmbCurrency &currency : TcmbCurrencies) {
+    for (const Sources::Currency &currency : Sources::Currencies()) {
         const QString key = currency.key.toString();
         SampleFigures::Quote quote = SampleFigures::bulletin(key, date, now);
         if (key == u"JPY") // the bulletin quotes 100 yen
             quote = {quote.buy * 100, quote.sell * 100};
-        quotes.insert(key, text(quote, TcmbValueWidth));
+        quotes.insert(key, text(quote, Sources::BulletinValueWidth));
     }
     return SamplePages::BulletinPage(quotes);
 }
@@ -88,9 +88,9 @@ QByteArray bulletinPage(QDate date, const QDateTime &now)
 QByteArray goldPage(const QDateTime &now)
 {
     SamplePages::Quotes quotes;
-    for (const GoldKind &kind : GoldKinds) {
+    for (const Sources::GoldKind &kind : Sources::GoldKinds()) {
         const QString key = kind.key.toString();
-        quotes.insert(key, text(SampleFigures::gold(key, now), GoldValueWidth));
+        quotes.insert(key, text(SampleFigures::gold(key, now), Sources::GoldValueWidth));
     }
     return SamplePages::GoldPage(quotes);
 }
@@ -196,8 +196,9 @@ SampleResponse respond(const SampleRequest &request, const QDateTime &now)
     const QByteArray &path = request.path;
 
     if (path == "/banka" || path.startsWith("/banka/")) {
-        for (int row = 0; row < int(BankReaderRows.size()); ++row) {
-            if (path == BankReaderRows[std::size_t(row)].pagePath.toLatin1())
+        const QList<int> banks = SamplePages::BankSources();
+        for (int row = 0; row < int(banks.size()); ++row) {
+            if (path == Sources::At(banks[row]).pagePath.toLatin1())
                 return page(bankPage(row, now), win1254);
         }
         return notFound(path);

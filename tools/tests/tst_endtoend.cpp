@@ -18,7 +18,7 @@
 #include "core/store/NumberSyntax.h"
 #include "core/store/RateStore.h"
 #include "core/store/TempFolder.h"
-#include "core/update/WorkerTable.h"
+#include "gui/update/UpdateBinding.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

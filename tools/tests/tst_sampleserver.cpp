@@ -5,7 +5,8 @@
 #include "core/fuel/Cities.h"
 #include "core/store/NumberSyntax.h"
 #include "core/update/PageText.h"
-#include "core/update/ReaderTables.h"
+#include "common/SamplePages.h"
+#include "core/sources/Sources.h"
 
 #include <QDomDocument>
 #include <QRegularExpression>
@@ -116,9 +117,9 @@ void TestSampleServer::routes_data()
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("contentType");
-    for (const BankReaderRow &row : BankReaderRows)
-        QTest::newRow(qPrintable(row.pagePath.toString()))
-            << row.pagePath.toLatin1() << 200 << QByteArray("text/html; charset=windows-1254");
+    for (const QString &path : SamplePages::BankPagePaths())
+        QTest::newRow(qPrintable(path))
+            << path.toLatin1() << 200 << QByteArray("text/html; charset=windows-1254");
     QTest::newRow("gold") << QByteArray("/fiyat") << 200 << QByteArray("text/html; charset=windows-1254");
     QTest::newRow("ads") << QByteArray("/reklam.xml") << 200 << QByteArray("text/xml; charset=utf-8");
     QTest::newRow("supporters") << QByteArray("/destekleyenler.html") << 200 << QByteArray("text/html; charset=utf-8");
@@ -164,35 +165,35 @@ void TestSampleServer::fuelFeedForEveryCity()
 
 void TestSampleServer::pagesCutByReaders()
 {
-    for (std::size_t r = 0; r < BankReaderRows.size(); ++r) {
-        const BankReaderRow &row = BankReaderRows[r];
+    for (const int source : SamplePages::BankSources()) {
+        const Sources::Source &row = Sources::At(source);
         const QByteArray page = get(row.pagePath.toLatin1()).body;
-        for (const BankCurrency &c : BankCurrencies) {
-            const auto buy = cut(page, c.name, c.buyPosition, BankValueWidth);
-            const auto sell = cut(page, c.name, c.sellPosition, BankValueWidth);
+        for (const Sources::Currency &c : Sources::Currencies()) {
+            const auto buy = cut(page, c.bankName, c.bankBuyPosition, Sources::BankValueWidth);
+            const auto sell = cut(page, c.bankName, c.bankSellPosition, Sources::BankValueWidth);
             const QByteArray what = row.pagePath.toLatin1() + ' ' + c.key.toLatin1();
             QVERIFY2(buy && sell, what.constData());
             QVERIFY2(*buy > 0 && *buy < *sell, what.constData());
             // The yen per 100 where the reader divides it, per yen elsewhere.
             if (c.key == u"JPY")
-                QVERIFY2(row.jpyDivisor == 100 ? *buy > 10 : *buy < 1, what.constData());
+                QVERIFY2(row.yenDivisor == 100 ? *buy > 10 : *buy < 1, what.constData());
             if (c.key == u"USD")
                 QVERIFY2(*buy > 40 && *buy < 60, what.constData()); // the lira of late 2026
         }
     }
 
     const QByteArray bulletin = get("/kurlar/202612/04122026.html").body;
-    for (const TcmbCurrency &c : TcmbCurrencies) {
-        const auto buy = cut(bulletin, c.label, TcmbBuyPosition, TcmbValueWidth);
-        const auto sell = cut(bulletin, c.label, TcmbSellPosition, TcmbValueWidth);
-        QVERIFY2(buy && sell && *buy > 0 && *buy < *sell, c.label.data());
+    for (const Sources::Currency &c : Sources::Currencies()) {
+        const auto buy = cut(bulletin, c.bulletinLabel, Sources::BulletinBuyPosition, Sources::BulletinValueWidth);
+        const auto sell = cut(bulletin, c.bulletinLabel, Sources::BulletinSellPosition, Sources::BulletinValueWidth);
+        QVERIFY2(buy && sell && *buy > 0 && *buy < *sell, c.bulletinLabel.data());
     }
 
     const QByteArray gold = get("/fiyat").body;
     double gram = 0;
-    for (const GoldKind &k : GoldKinds) {
-        const auto buy = cut(gold, k.label, k.buyPosition, GoldValueWidth);
-        const auto sell = cut(gold, k.label, k.sellPosition, GoldValueWidth);
+    for (const Sources::GoldKind &k : Sources::GoldKinds()) {
+        const auto buy = cut(gold, k.label, k.buyPosition, Sources::GoldValueWidth);
+        const auto sell = cut(gold, k.label, k.sellPosition, Sources::GoldValueWidth);
         QVERIFY2(buy && sell && *buy > 0 && *buy < *sell, k.label.data());
         if (k.key == u"Gram Altın (Has)")
             gram = *buy;
@@ -243,7 +244,7 @@ void TestSampleServer::figuresMoveByTheMinute()
     const QDateTime sameMinute = Now.addSecs(20);
     const QDateTime nextMinute = Now.addSecs(60);
     int rose = 0, fell = 0;
-    for (const BankCurrency &c : BankCurrencies) {
+    for (const Sources::Currency &c : Sources::Currencies()) {
         const QString key = c.key.toString();
         const auto a = SampleFigures::currency(Source::FreeMarket, key, Now);
         QCOMPARE(SampleFigures::currency(Source::FreeMarket, key, sameMinute).buy, a.buy);

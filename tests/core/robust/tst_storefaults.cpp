@@ -1,13 +1,10 @@
 // The store and a whole reader run when the file system refuses: a full disk,
 // a folder where the file should be, a file another program made unreadable.
-#include "common/RecordingSink.h"
 #include "common/SamplePages.h"
 #include "common/TestHttpServer.h"
 #include "core/store/RateStore.h"
 #include "core/net/HttpClient.h"
-#include "core/update/ReaderSink.h"
-#include "core/update/ReaderTables.h"
-#include "core/update/Readers.h"
+#include "core/update/Update.h"
 #include "core/update/StopFlag.h"
 
 #include <QDir>
@@ -47,13 +44,14 @@ bool dropFilePermissionOverride()
     return ::syscall(SYS_capset, &header, data) == 0;
 }
 
-QStringList bankKeys()
-{
-    QStringList keys;
-    for (const BankCurrency &c : BankCurrencies)
-        keys.append(c.key.toString());
-    return keys;
-}
+const QStringList BankKeys{QStringLiteral("EURO"), QStringLiteral("USD"), QStringLiteral("SAR"), QStringLiteral("GBP"),
+                           QStringLiteral("JPY"), QStringLiteral("CHF"), QStringLiteral("CAD"), QStringLiteral("NOK"),
+                           QStringLiteral("AUD"), QStringLiteral("DKK"), QStringLiteral("SEK")};
+
+// Sources as numbered in the page order of the tabs.
+constexpr int FreeMarket = 1;
+constexpr int AkBank = 3;
+const char16_t *const StoreWords[] = {u"Merkez Bankası", u"Serbest Piyasa", u"ŞekerBank", u"AkBank"};
 
 } // namespace
 
@@ -64,25 +62,23 @@ class TestStoreFaults : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<TestHttpServer> m_server;
 
-    // One bank reader run against the loopback pages, with its own client.
-    void runBank(int row, const QString &storePath, RecordingSink *sink = nullptr)
+    // One bank run against the loopback pages, with its own client.
+    UpdateResult runBank(int source, const QString &storePath)
     {
-        RecordingSink own;
         HttpClient client;
         RunContext context;
-        context.sink = sink ? sink : &own;
         context.get = [&client](const QString &host, const QString &path) { return client.Get(host, path); };
         context.hostPort = m_server->hostPort();
         context.storePath = storePath;
-        RunBankPageReader(row, context);
+        return RunUpdate(source, context);
     }
 
-    static QStringList values(const QString &storePath, int row)
+    static QStringList values(const QString &storePath, int source)
     {
         const RateStore store(storePath);
-        const QString word = BankReaderRows[std::size_t(row)].source().word.toString();
+        const QString word = QString::fromUtf16(StoreWords[source]);
         QStringList out;
-        for (const QString &key : bankKeys())
+        for (const QString &key : BankKeys)
             out << store.ReadString(word + QStringLiteral(" Alış"), key, QStringLiteral("none"))
                 << store.ReadString(word + QStringLiteral(" Satış"), key, QStringLiteral("none"));
         return out;
@@ -112,8 +108,8 @@ private slots:
         const QString file = mount + QStringLiteral("/Kurlar.INI");
         const QString storePath = file + u' ';
 
-        runBank(0, storePath); // the free market, with room to spare
-        const QStringList freeMarket = values(storePath, 0);
+        QVERIFY(runBank(FreeMarket, storePath).stored()); // with room to spare
+        const QStringList freeMarket = values(storePath, FreeMarket);
         QVERIFY(!freeMarket.contains(QStringLiteral("none")));
         const QByteArray before = fileBytes(file);
 
@@ -133,18 +129,20 @@ private slots:
         } catch (const StoreWriteError &e) {
             QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("Unable to write to ") + file);
         }
-        // A reader run ends at its first write; what was stored stays.
-        QVERIFY_THROWS_EXCEPTION(StoreWriteError, runBank(3, storePath));
+        // A run's write is refused as a whole; what was stored stays.
+        const UpdateResult refused = runBank(AkBank, storePath);
+        QCOMPARE(refused.outcome, RunOutcome::StoreFailed);
+        QCOMPARE(refused.error, QStringLiteral("Unable to write to ") + file);
         QCOMPARE(fileBytes(file), before);
-        QCOMPARE(values(storePath, 0), freeMarket);
+        QCOMPARE(values(storePath, FreeMarket), freeMarket);
         QCOMPARE(QDir(mount).entryList(QDir::Files | QDir::Hidden),
                  QStringList({QStringLiteral("filler"), QStringLiteral("Kurlar.INI"), QStringLiteral("Kurlar.INI.lock")}));
 
         // Space comes back: the next run stores everything, the old figures stay.
         QVERIFY(QFile::remove(fillerPath));
-        runBank(3, storePath);
-        QVERIFY(!values(storePath, 3).contains(QStringLiteral("none")));
-        QCOMPARE(values(storePath, 0), freeMarket);
+        QVERIFY(runBank(AkBank, storePath).stored());
+        QVERIFY(!values(storePath, AkBank).contains(QStringLiteral("none")));
+        QCOMPARE(values(storePath, FreeMarket), freeMarket);
     }
 
     void unusableStore_data()
@@ -174,28 +172,21 @@ private slots:
         bool dropped = false;
         bool readable = false;
         double read = 0;
-        QString error;
-        RecordingSink sink;
+        UpdateResult result;
         std::thread worker([&] {
             dropped = dropFilePermissionOverride();
             readable = !folder && QFile(file).open(QIODevice::ReadOnly);
             if (!dropped || readable)
                 return;
             read = RateStore(storePath).ReadFloat(u"AkBank Alış", u"USD", 7.5);
-            try {
-                runBank(3, storePath, &sink);
-            } catch (const StoreWriteError &e) {
-                error = QString::fromStdString(e.what());
-            } catch (const std::exception &e) {
-                error = QStringLiteral("other error: ") + QString::fromStdString(e.what());
-            }
+            result = runBank(AkBank, storePath);
         });
         worker.join();
         if (!dropped || readable)
             QSKIP("cannot take away this process's right to read every file");
         QCOMPARE(read, 7.5);
-        QCOMPARE(error, QStringLiteral("Unable to write to ") + file);
-        QVERIFY(sink.events(u"message").isEmpty());
+        QCOMPARE(result.outcome, RunOutcome::StoreFailed);
+        QCOMPARE(result.error, QStringLiteral("Unable to write to ") + file);
         if (folder) {
             QVERIFY(QFileInfo(file).isDir());
             QVERIFY(QDir(file).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));

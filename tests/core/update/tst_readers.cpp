@@ -1,23 +1,20 @@
-#include "common/RecordingSink.h"
 #include "common/SamplePages.h"
 #include "common/TestHttpServer.h"
 
+#include "core/net/HttpClient.h"
+#include "core/sources/Sources.h"
 #include "core/store/DecimalSeparator.h"
 #include "core/store/NumberSyntax.h"
 #include "core/store/RateStore.h"
 #include "core/store/Win1254.h"
-#include "core/net/HttpClient.h"
 #include "core/update/PageText.h"
-#include "core/update/ReaderSink.h"
-#include "core/update/ReaderTables.h"
-#include "core/update/Readers.h"
 #include "core/update/StopFlag.h"
+#include "core/update/Update.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
-#include <QMutex>
-#include <QMutexLocker>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,56 +23,78 @@
 #include <atomic>
 #include <memory>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace SamplePages;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-// One run's plumbing: a real client (made on the thread that runs), a sink, a context.
-struct Run
+// Sources in the page order of the tabs.
+enum Source { Tcmb, FreeMarket, SekerBank, AkBank, IsBank, Garanti, YapiKredi, Ziraat, Teb, HalkBank, VakifBank,
+              FinansBank, Gold };
+// Rows of a sheet, top to bottom.
+enum Row { EURO, USD, SAR, GBP, JPY, CHF, CAD, NOK, AUD, DKK, SEK };
+const QStringList RowKeys{u"EURO"_qs, u"USD"_qs, u"SAR"_qs, u"GBP"_qs, u"JPY"_qs, u"CHF"_qs,
+                          u"CAD"_qs,  u"NOK"_qs, u"AUD"_qs, u"DKK"_qs, u"SEK"_qs};
+const QStringList GoldKeys{u"Ata Cumhuriyet"_qs, u"Çeyrek Altın"_qs, u"Gremse Altın"_qs,   u"Gram Altın (Has)"_qs,
+                           u"Hamit Altın"_qs,    u"Reşat Altın"_qs,  u"Tam Altın"_qs,      u"Yarım Altın"_qs,
+                           u"14 Ayar Altın"_qs,  u"18 Ayar Altın"_qs, u"22 Ayar Bilezik"_qs};
+
+struct BankSource
 {
-    Run(const QString &hostPort, const QString &storePath)
-    {
-        context.sink = &sink;
-        context.get = [this](const QString &host, const QString &path) { return client.Get(host, path); };
-        context.hostPort = hostPort;
-        context.storePath = storePath;
-    }
-    RecordingSink sink;
-    HttpClient client;
-    RunContext context;
+    const char *name;
+    int source;
+    const char *page;
+    const char *word;   // of the store's sections
+    const char *stamp;
+};
+const BankSource Banks[] = {
+    {"Serbest Piyasa", FreeMarket, "/banka", "Serbest Piyasa", "SerbestPiyasa Son Güncelleme"},
+    {"Garanti", Garanti, "/banka/garanti", "Garanti", "Garanti Son Güncelleme"},
+    {"ŞekerBank", SekerBank, "/banka/sekerbank", "ŞekerBank", "ŞekerBank Son Güncelleme"},
+    {"AkBank", AkBank, "/banka/akbank", "AkBank", "AkBank Son Güncelleme"},
+    {"İşBankası", IsBank, "/banka/isbank", "İşBank", "İşBank Son Güncelleme"},
+    {"YapıKredi", YapiKredi, "/banka/yapikredi", "YapıKredi", "YapıKredi Son Güncelleme"},
+    {"Ziraat", Ziraat, "/banka/ziraat", "Ziraat", "Ziraat Son Güncelleme"},
+    {"TEB", Teb, "/banka/teb", "Teb", "Teb Son Güncelleme"},
+    {"HalkBank", HalkBank, "/banka/halkbank", "HalkBank", "HalkBank Son Güncelleme"},
+    {"VakıfBank", VakifBank, "/banka/vakifbank", "VakıfBank", "VakıfBank Son Güncelleme"},
+    {"FinansBank", FinansBank, "/banka/finansbank", "FinansBank", "FinansBank Son Güncelleme"},
 };
 
-QString EditName(int number)
+// The page each row of a bank source comes from, and whether its yen is quoted per 100.
+QString PageOf(const BankSource &bank, int row)
 {
-    return QStringLiteral("bsSkinEdit") + QString::number(number);
+    const QString own = QString::fromUtf8(bank.page);
+    if (bank.source == AkBank && row == SAR)
+        return u"/banka/garanti"_qs;
+    if ((bank.source == YapiKredi || bank.source == Ziraat) && row == JPY)
+        return u"/banka/isbank"_qs;
+    if (bank.source == Teb && (row == JPY || row == CHF))
+        return u"/banka/garanti"_qs;
+    return own;
+}
+bool DividesYen(int source)
+{
+    return source != FreeMarket && source != HalkBank && source != FinansBank;
 }
 
-QString BuySection(const BankReaderRow &row)
+// The value a bank run should end with for a row: cut from the page the row comes
+// from, the yen divided where the source divides it.
+Quote ExpectedBankValue(const BankSource &bank, int row)
 {
-    return row.source().buySection();
-}
-
-QString SellSection(const BankReaderRow &row)
-{
-    return row.source().sellSection();
-}
-
-const QString Unset = QStringLiteral("<unset>");
-
-// The value a bank reader should end with for a currency: cut from the page the
-// row takes it from, the yen divided where the row divides it.
-Quote ExpectedBankValue(const BankReaderRow &row, const BankCurrency &currency)
-{
-    Quote quote = BankQuotes(row.pathFor(currency.key).toString()).value(currency.key.toString());
-    if (currency.key == u"JPY"_qs && row.jpyDivisor != 1) {
-        quote.buy = FormatGeneral(*ParseNumber(FromWin1254(quote.buy), u'.') / row.jpyDivisor, u'.').toLatin1();
-        quote.sell = FormatGeneral(*ParseNumber(FromWin1254(quote.sell), u'.') / row.jpyDivisor, u'.').toLatin1();
+    Quote quote = BankQuotes(PageOf(bank, row)).value(RowKeys[row]);
+    if (row == JPY && DividesYen(bank.source)) {
+        quote.buy = FormatGeneral(*ParseNumber(FromWin1254(quote.buy), u'.') / 100, u'.').toLatin1();
+        quote.sell = FormatGeneral(*ParseNumber(FromWin1254(quote.sell), u'.') / 100, u'.').toLatin1();
     }
     return quote;
 }
 
-const QString BulletinPath = QStringLiteral("/kurlar/201003/24032010.html");
-const QDate BulletinDate(2010, 3, 24);
+const QString SampleBulletinPath = QStringLiteral("/kurlar/201003/24032010.html");
+const QDate SampleBulletinDate(2010, 3, 24);
 
 // Sections of an INI text with their lines as written, for byte-wise comparison.
 QMap<QByteArray, QList<QByteArray>> SectionsOf(const QByteArray &file)
@@ -100,6 +119,45 @@ quint16 DeadPort()
     return port;
 }
 
+// Counts the files created in or renamed into a folder while it lives: every
+// replacement of the store is one.
+class RenameCounter
+{
+public:
+    explicit RenameCounter(const QString &folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CREATE);
+    }
+    ~RenameCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isValid() const { return m_fd >= 0; }
+    int count(const QByteArray &name)
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && name == event->name)
+                    ++m_count;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_count;
+    }
+
+private:
+    int m_fd;
+    int m_count = 0;
+};
+
 } // namespace
 
 class TestReaders : public QObject
@@ -114,6 +172,7 @@ private slots:
     void pageText();
     void tablesMatchTheirTurkishTexts();
     void samplePagesMatchBuilder();
+    void handWrittenPages();
 
     void bankRun_data();
     void bankRun();
@@ -131,9 +190,11 @@ private slots:
     void stopFlag_data();
     void stopFlag();
     void storeWriteRefused();
+    void oneReplacementPerRun();
 
     void tcmbRun_data();
     void tcmbRun();
+    void tcmbFileLayout();
     void tcmbNotFound_data();
     void tcmbNotFound();
     void tcmbLaterDownloadFails();
@@ -146,11 +207,32 @@ private slots:
     void otherSourcesUntouched();
 
 private:
+    // One run with a real client made on the calling thread.
+    UpdateResult run(int source, const QString &hostPort, QDate bulletinDate = SampleBulletinDate,
+                     const QString &storePath = {}) const
+    {
+        HttpClient client;
+        RunContext context;
+        context.get = [&client](const QString &host, const QString &path) { return client.Get(host, path); };
+        context.hostPort = hostPort;
+        context.storePath = storePath.isEmpty() ? this->storePath() : storePath;
+        context.bulletinDate = bulletinDate;
+        context.startTime = QTime(14, 5, 9);
+        return RunUpdate(source, context);
+    }
+    UpdateResult run(int source) const { return run(source, m_server->hostPort()); }
+
     void serveSampleFiles();
     QString storePath() const { return m_dir->filePath(QStringLiteral("Kurlar.INI ")); }
     RateStore store() const { return RateStore(storePath()); }
     QStringList storedKeys(const QString &section) const;
-    static QString keysOf(const QStringList &keys) { return keys.join(u','); }
+    static QList<int> trends(const UpdateResult &result)
+    {
+        QList<int> out;
+        for (const RowFigures &row : result.rows)
+            out << row.trend;
+        return out;
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestHttpServer> m_server;
@@ -177,7 +259,7 @@ void TestReaders::serveSampleFiles()
 {
     const QDir pages(QStringLiteral(TARVENA_TEST_DATA "/pages"));
     QList<QString> paths = BankPagePaths();
-    paths << BulletinPath << QStringLiteral("/fiyat");
+    paths << SampleBulletinPath << QStringLiteral("/fiyat");
     for (const QString &path : paths) {
         QFile file(pages.filePath(FileNameFor(path)));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
@@ -187,18 +269,11 @@ void TestReaders::serveSampleFiles()
 
 QStringList TestReaders::storedKeys(const QString &section) const
 {
-    static const QStringList candidates = [] {
-        QStringList keys;
-        for (const BankCurrency &currency : BankCurrencies)
-            keys << currency.key.toString();
-        for (const GoldKind &kind : GoldKinds)
-            keys << kind.key.toString();
-        return keys << QStringLiteral("Tarih") << QStringLiteral("Saat");
-    }();
+    static const QStringList candidates = RowKeys + GoldKeys + QStringList{u"Tarih"_qs, u"Saat"_qs};
     QStringList found;
     const RateStore rates = store();
     for (const QString &key : candidates)
-        if (rates.ReadString(section, key, Unset) != Unset)
+        if (rates.ReadString(section, key, u"<unset>"_qs) != u"<unset>"_qs)
             found << key;
     return found;
 }
@@ -239,24 +314,29 @@ void TestReaders::pageText()
 
 void TestReaders::tablesMatchTheirTurkishTexts()
 {
-    const QStringList bankNames{u"ABD Doları"_qs, u"Euro"_qs, u"Avustralya Doları"_qs, u"Suudi Arabistan Riyali"_qs,
-                                u"İngiliz Sterlini"_qs, u"Japon Yeni"_qs, u"İsviçre Frangı"_qs, u"Kanada Doları"_qs,
-                                u"Norveç Kronu"_qs, u"Danimarka Kronu"_qs, u"İsveç Kronu"_qs};
-    QSet<int> offsets;
-    for (std::size_t i = 0; i < BankCurrencies.size(); ++i) {
-        QCOMPARE(BankCurrencies[i].name.toByteArray(), ToWin1254(bankNames[qsizetype(i)]));
-        offsets << BankCurrencies[i].buyEditOffset << BankCurrencies[i].sellEditOffset;
+    const QStringList bankNames{u"Euro"_qs, u"ABD Doları"_qs, u"Suudi Arabistan Riyali"_qs, u"İngiliz Sterlini"_qs,
+                                u"Japon Yeni"_qs, u"İsviçre Frangı"_qs, u"Kanada Doları"_qs, u"Norveç Kronu"_qs,
+                                u"Avustralya Doları"_qs, u"Danimarka Kronu"_qs, u"İsveç Kronu"_qs};
+    const QStringList tcmbLabels{u"1 EURO"_qs, u"1 ABD DOLARI"_qs, u"1 SUUDİ ARABİSTAN RİYALİ"_qs, u"1 İNGİLİZ STERLİNİ"_qs,
+                                 u"100 JAPON YENİ"_qs, u"1 İSVİÇRE FRANGI"_qs, u"1 KANADA DOLARI"_qs, u"1 NORVEÇ KRONU"_qs,
+                                 u"1 AVUSTRALYA DOLARI"_qs, u"1 DANİMARKA KRONU"_qs, u"1 İSVEÇ KRONU"_qs};
+    for (int row = 0; row < Sources::RowCount; ++row) {
+        const Sources::Currency &currency = Sources::Currencies()[std::size_t(row)];
+        QCOMPARE(currency.key.toString(), RowKeys[row]);
+        QCOMPARE(currency.bankName.toByteArray(), ToWin1254(bankNames[row]));
+        QCOMPARE(currency.bulletinLabel.toByteArray(), ToWin1254(tcmbLabels[row]));
+        const Sources::GoldKind &kind = Sources::GoldKinds()[std::size_t(row)];
+        QCOMPARE(kind.key.toString(), GoldKeys[row]);
+        QCOMPARE(kind.label.toByteArray(), ToWin1254(GoldKeys[row]));
     }
-    QCOMPARE(offsets.size(), 22);  // every edit of the tab once
-    QCOMPARE(*std::max_element(offsets.cbegin(), offsets.cend()), 21);
-
-    const QStringList tcmbLabels{u"1 EURO"_qs, u"1 ABD DOLARI"_qs, u"1 AVUSTRALYA DOLARI"_qs, u"1 SUUDİ ARABİSTAN RİYALİ"_qs,
-                                 u"1 İNGİLİZ STERLİNİ"_qs, u"100 JAPON YENİ"_qs, u"1 İSVİÇRE FRANGI"_qs, u"1 KANADA DOLARI"_qs,
-                                 u"1 NORVEÇ KRONU"_qs, u"1 DANİMARKA KRONU"_qs, u"1 İSVEÇ KRONU"_qs};
-    for (std::size_t i = 0; i < TcmbCurrencies.size(); ++i)
-        QCOMPARE(TcmbCurrencies[i].label.toByteArray(), ToWin1254(tcmbLabels[qsizetype(i)]));
-    for (const GoldKind &kind : GoldKinds)
-        QCOMPARE(kind.label.toByteArray(), ToWin1254(kind.key));
+    // The short names scripts use are unique and findable in any case.
+    QSet<QString> ids;
+    for (int source = 0; source < Sources::Count; ++source) {
+        ids.insert(Sources::At(source).id.toString());
+        QCOMPARE(Sources::IndexOfId(Sources::At(source).id.toString().toUpper()), source);
+    }
+    QCOMPARE(ids.size(), Sources::Count);
+    QCOMPARE(Sources::IndexOfId(u"yok"_qs), -1);
 }
 
 // The files under tests/data/pages are the builder's pages; TARVENA_WRITE_SAMPLE_PAGES=1 rewrites them.
@@ -265,7 +345,7 @@ void TestReaders::samplePagesMatchBuilder()
     QHash<QString, QByteArray> pages;
     for (const QString &path : BankPagePaths())
         pages.insert(path, BankPage(BankQuotes(path)));
-    pages.insert(BulletinPath, BulletinPage(BulletinQuotes()));
+    pages.insert(SampleBulletinPath, BulletinPage(BulletinQuotes()));
     pages.insert(QStringLiteral("/fiyat"), GoldPage(GoldQuotes()));
 
     const QDir folder(QStringLiteral(TARVENA_TEST_DATA "/pages"));
@@ -282,87 +362,152 @@ void TestReaders::samplePagesMatchBuilder()
     }
 }
 
+// Pages written out by hand: the figures stand at the positions the sources are
+// known to put them, and come back exactly.
+void TestReaders::handWrittenPages()
+{
+    // A bank page: buy 194 and sell 263 bytes behind "ABD Doları", and so on for each currency.
+    struct Line { const char *name; int buy; int sell; const char *buyText; const char *sellText; };
+    const Line lines[] = {
+        {"ABD Dolar\xFD", 194, 263, "43.120", "43.310"}, {"Euro", 176, 239, "50.012", "50.255"},
+        {"Avustralya Dolar\xFD", 215, 291, "28.440", "28.900"}, {"Suudi Arabistan Riyali", 234, 315, "11.490", "11.560"},
+        {"\xDDngiliz Sterlini", 212, 287, "57.050", "57.400"}, {"Japon Yeni", 194, 263, "27.910", "28.150"},
+        {"\xDDsvi\xE7re Frang\xFD", 206, 279, "53.800", "54.110"}, {"Kanada Dolar\xFD", 203, 275, "31.030", "31.240"},
+        {"Norve\xE7 Kronu", 200, 271, "4.2410", "4.2800"}, {"Danimarka Kronu", 209, 283, "6.7010", "6.7450"},
+        {"\xDDsve\xE7 Kronu", 197, 267, "4.5560", "4.5990"},
+    };
+    QByteArray bank = "<table>\r\n";
+    for (const Line &l : lines) {
+        QByteArray row = QByteArray(l.name) + "\r\n  ";
+        QByteArray behind = QByteArray(l.buy - 1, '.') + l.buyText;
+        behind += QByteArray(l.sell - 1 - behind.size(), '.') + l.sellText;
+        bank += row + behind + "</td>\r\n";
+    }
+    bank += "</table>\r\n";
+    m_server->setPage("/banka/vakifbank", bank);
+    const UpdateResult vakif = run(VakifBank);
+    QCOMPARE(vakif.outcome, RunOutcome::Stored);
+    QCOMPARE(vakif.rows[EURO].buy, u"50.012"_qs);
+    QCOMPARE(vakif.rows[USD].sell, u"43.310"_qs);
+    QCOMPARE(vakif.rows[JPY].buy, u"0.2791"_qs); // per 100 yen on the page
+    QCOMPARE(vakif.rows[JPY].sell, u"0.2815"_qs);
+    QCOMPARE(vakif.rows[NOK].buy, u"4.2410"_qs);
+    QCOMPARE(vakif.rows[SEK].sell, u"4.5990"_qs);
+    QCOMPARE(store().ReadString(u"VakıfBank Satış"_qs, u"AUD"_qs), u"28.900"_qs);
+
+    // The bulletin: buy at 1 and sell at 14 behind the label.
+    const QByteArray bulletin =
+        "<pre>\r\n"
+        "USD  1 ABD DOLARI                43.102       43.180       43.072       43.245\r\n"
+        "EUR  1 EURO                      50.044       50.134       50.009       50.209\r\n"
+        "AUD  1 AVUSTRALYA DOLARI         28.412       28.597       28.310       28.769\r\n"
+        "SAR  1 SUUD\xDD ARAB\xDDSTAN R\xDDYAL\xDD  11.493       11.514       11.286       11.687\r\n"
+        "GBP  1 \xDDNG\xDDL\xDDZ STERL\xDDN\xDD        57.080       57.380       57.040       57.466\r\n"
+        "JPY  100 JAPON YEN\xDD              27.902       28.087       27.750       28.277\r\n"
+        "CHF  1 \xDDSV\xDD\xC7RE FRANGI          53.780       53.880       53.700       54.000\r\n"
+        "CAD  1 KANADA DOLARI             31.020       31.160       30.950       31.280\r\n"
+        "NOK  1 NORVE\xC7 KRONU              4.2400       4.2690       4.2300       4.2900\r\n"
+        "DKK  1 DAN\xDDMARKA KRONU           6.7000       6.7330       6.6950       6.7500\r\n"
+        "SEK  1 \xDDSVE\xC7 KRONU               4.5550       4.5860       4.5400       4.6000\r\n"
+        "</pre>\r\n";
+    m_server->setPage(SampleBulletinPath.toLatin1(), bulletin);
+    const UpdateResult tcmb = run(Tcmb);
+    QCOMPARE(tcmb.outcome, RunOutcome::Stored);
+    QCOMPARE(tcmb.rows[USD].buy, u"43.102"_qs);
+    QCOMPARE(tcmb.rows[USD].sell, u"43.180"_qs);
+    QCOMPARE(tcmb.rows[SAR].buy, u"11.493"_qs);
+    QCOMPARE(tcmb.rows[JPY].buy, u"0.27902"_qs);
+    QCOMPARE(tcmb.rows[JPY].sell, u"0.28087"_qs);
+    QCOMPARE(tcmb.rows[SEK].sell, u"4.5860"_qs);
+
+    // The gold page: buy 125 and sell 199 bytes behind "Çeyrek Altın", seven bytes each.
+    QByteArray gold;
+    const struct { const char *label; int buy; int sell; const char *buyText; const char *sellText; } kinds[] = {
+        {"Ata Cumhuriyet", 129, 206, "24110.0", "24350.0"}, {"\xC7" "eyrek Alt\xFDn", 125, 199, "9412.00", "9590.00"},
+        {"Gremse Alt\xFDn", 125, 200, "94120.0", "95900.0"}, {"Gram Alt\xFDn (Has)", 133, 211, "5780.12", "5795.40"},
+        {"Hamit Alt\xFDn", 123, 197, "38800.0", "39550.0"}, {"Re\xFE" "at Alt\xFDn", 123, 197, "38900.0", "39650.0"},
+        {"Tam Alt\xFDn", 119, 191, "37640.0", "38360.0"}, {"Yar\xFDm Alt\xFDn", 123, 197, "18820.0", "19180.0"},
+        {"14 Ayar Alt\xFDn", 127, 202, "3330.00", "3560.00"}, {"18 Ayar Alt\xFDn", 127, 202, "4290.00", "4500.00"},
+        {"22 Ayar Bilezik", 131, 208, "5270.00", "5500.00"},
+    };
+    for (const auto &k : kinds) {
+        QByteArray behind = QByteArray(k.buy - 1, '-') + k.buyText;
+        behind += QByteArray(k.sell - 1 - behind.size(), '-') + k.sellText;
+        gold += QByteArray(k.label) + behind + "\r\n";
+    }
+    m_server->setPage("/fiyat", gold + "<end>");
+    const UpdateResult prices = run(Gold);
+    QCOMPARE(prices.outcome, RunOutcome::Stored);
+    QCOMPARE(prices.rows[1].buy, u"9412.00"_qs);
+    QCOMPARE(prices.rows[3].sell, u"5795.40"_qs);
+    QCOMPARE(prices.rows[10].buy, u"5270.00"_qs);
+    QCOMPARE(store().ReadString(u"Altın Satış"_qs, u"Gram Altın (Has)"_qs), u"5795.40"_qs);
+}
+
 void TestReaders::bankRun_data()
 {
-    QTest::addColumn<int>("row");
-    for (std::size_t row = 0; row < BankReaderRows.size(); ++row)
-        QTest::newRow(BankReaderRows[row].tab.toUtf8().constData()) << int(row);
+    QTest::addColumn<int>("bank");
+    for (int i = 0; i < int(std::size(Banks)); ++i)
+        QTest::newRow(Banks[i].name) << i;
 }
 
 // A good run from the sample pages on disk, then a second one with the same pages.
 void TestReaders::bankRun()
 {
-    QFETCH(int, row);
-    const BankReaderRow &reader = BankReaderRows[std::size_t(row)];
+    QFETCH(int, bank);
+    const BankSource &source = Banks[bank];
     serveSampleFiles();
 
-    Run run(m_server->hostPort(), storePath());
-    RunBankPageReader(row, run.context);
+    const UpdateResult result = run(source.source);
+    QCOMPARE(result.outcome, RunOutcome::Stored);
+    QCOMPARE(result.source, source.source);
 
-    // 22 downloads in table order, buy copy then sell copy, the foreign pages included.
+    // 22 downloads, buy copy then sell copy, USD first, the borrowed pages included.
+    const QList<int> downloadOrder{USD, EURO, AUD, SAR, GBP, JPY, CHF, CAD, NOK, DKK, SEK};
     QStringList expectedPaths;
-    for (const BankCurrency &currency : BankCurrencies)
-        expectedPaths << reader.pathFor(currency.key).toString() << reader.pathFor(currency.key).toString();
+    for (const int row : downloadOrder)
+        expectedPaths << PageOf(source, row) << PageOf(source, row);
     QStringList paths;
     for (const TestHttpRequest &request : m_server->requests())
         paths << QString::fromLatin1(request.target);
     QCOMPARE(paths, expectedPaths);
     QCOMPARE(m_server->connectionCount(), 1);
 
-    const QStringList events = run.sink.events();
-    QCOMPARE(events.size(), 1 + 22 + 22 + 2);
-    QVERIFY2(events.first().startsWith(u"label "_qs + reader.label.toString() + u"=Son Güncelleme Tarihi : "_qs
-                                       + ShortDateText(QDate::currentDate()) + u" Saat : "_qs),
-             qPrintable(events.first()));
-    QCOMPARE(events.mid(45), (QStringList{u"radio "_qs + reader.decimalsGroup.toString() + u"=3"_qs, u"calc "_qs + QString::number(reader.calcTab)}));
-    // Images first (trend order, buy edit then sell edit), then texts in the tab's row order.
-    for (std::size_t k = 0; k < BankTrendOrder.size(); ++k) {
-        const BankCurrency &currency = BankCurrencies[std::size_t(BankTrendOrder[k])];
-        QCOMPARE(events[qsizetype(1 + 2 * k)], u"image "_qs + EditName(reader.editBase + currency.buyEditOffset) + u"=12"_qs);
-        QCOMPARE(events[qsizetype(2 + 2 * k)], u"image "_qs + EditName(reader.editBase + currency.sellEditOffset) + u"=12"_qs);
+    const QString word = QString::fromUtf8(source.word);
+    for (int row = 0; row < Sources::RowCount; ++row) {
+        const Quote expected = ExpectedBankValue(source, row);
+        QCOMPARE(result.rows[row].buy, FromWin1254(expected.buy));
+        QCOMPARE(result.rows[row].sell, FromWin1254(expected.sell));
+        QCOMPARE(result.rows[row].trend, 12); // rose from nothing stored
+        QCOMPARE(store().ReadString(word + u" Alış"_qs, RowKeys[row]), FromWin1254(expected.buy));
+        QCOMPARE(store().ReadString(word + u" Satış"_qs, RowKeys[row]), FromWin1254(expected.sell));
     }
-    for (std::size_t k = 0; k < BankRowOrder.size(); ++k) {
-        const BankCurrency &currency = BankCurrencies[std::size_t(BankRowOrder[k])];
-        const Quote expected = ExpectedBankValue(reader, currency);
-        QCOMPARE(events[qsizetype(23 + 2 * k)], u"text "_qs + EditName(reader.editBase + currency.buyEditOffset) + u'='
-                                                    + FromWin1254(expected.buy) + u"  TL"_qs);
-        QCOMPARE(events[qsizetype(24 + 2 * k)], u"text "_qs + EditName(reader.editBase + currency.sellEditOffset) + u'='
-                                                    + FromWin1254(expected.sell) + u"  TL"_qs);
-        QCOMPARE(store().ReadString(BuySection(reader), currency.key), FromWin1254(expected.buy));
-        QCOMPARE(store().ReadString(SellSection(reader), currency.key), FromWin1254(expected.sell));
-    }
-    QCOMPARE(store().ReadString(reader.source().stamp, u"Tarih"_qs), ShortDateText(QDate::currentDate()));
-    QVERIFY(!store().ReadString(reader.source().stamp, u"Saat"_qs).isEmpty());
+    QCOMPARE(store().ReadString(QString::fromUtf8(source.stamp), u"Tarih"_qs), ShortDateText(result.stampDate));
+    QCOMPARE(store().ReadString(QString::fromUtf8(source.stamp), u"Saat"_qs), LongTimeText(result.stampTime));
+    QCOMPARE(result.stampDate, QDate::currentDate());
 
-    Run again(m_server->hostPort(), storePath());
-    RunBankPageReader(row, again.context);
-    const QStringList images = again.sink.events(u"image"_qs);
-    QCOMPARE(images.size(), 22);
-    for (const QString &event : images)
-        QVERIFY2(event.endsWith(u"=13"_qs), qPrintable(event));
+    QCOMPARE(trends(run(source.source)), QList<int>(11, 13));
 }
 
 void TestReaders::freeMarketFigures()
 {
-    // The comparison is with '.' even if the separator was left otherwise, and the run sets it back.
+    // The fresh figures are read with '.' whatever the separator was left at.
     SetDecimalSeparator(u',');
     m_server->setPage("/banka", BankPage(BankQuotes(QStringLiteral("/banka"))));
-    Run run(m_server->hostPort(), storePath());
-    RunBankPageReader(0, run.context);
+    const UpdateResult result = run(FreeMarket);
+    SetDecimalSeparator(u'.');
 
-    QCOMPARE(DecimalSeparator(), QChar(u'.'));
-    QCOMPARE(run.sink.text(u"bsSkinEdit256"_qs), u"1.5123  TL"_qs);
-    QCOMPARE(run.sink.text(u"bsSkinEdit246"_qs), u"1.5196  TL"_qs);
+    QCOMPARE(result.outcome, RunOutcome::Stored);
+    QCOMPARE(result.rows[USD].buy, u"1.5123"_qs);
+    QCOMPARE(result.rows[USD].sell, u"1.5196"_qs);
     QCOMPARE(store().ReadString(u"Serbest Piyasa Alış"_qs, u"USD"_qs), u"1.5123"_qs);
     QCOMPARE(store().ReadString(u"Serbest Piyasa Satış"_qs, u"USD"_qs), u"1.5196"_qs);
     QCOMPARE(store().ReadString(u"SerbestPiyasa Son Güncelleme"_qs, u"Tarih"_qs), ShortDateText(QDate::currentDate()));
-    QCOMPARE(run.sink.events(u"radio"_qs), QStringList{u"radio bsSkinRadioGroup16=3"_qs});
-    QCOMPARE(run.sink.events(u"calc"_qs), QStringList{u"calc 1"_qs});
 }
 
 void TestReaders::yen_data()
 {
-    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("bank");
     QTest::addColumn<QByteArray>("buy");
     QTest::addColumn<QByteArray>("sell");
     QTest::addColumn<QString>("shownBuy");
@@ -378,29 +523,27 @@ void TestReaders::yen_data()
 
 void TestReaders::yen()
 {
-    QFETCH(int, row);
+    QFETCH(int, bank);
     QFETCH(QByteArray, buy);
     QFETCH(QByteArray, sell);
     QFETCH(QString, shownBuy);
     QFETCH(QString, shownSell);
-    const BankReaderRow &reader = BankReaderRows[std::size_t(row)];
+    const BankSource &source = Banks[bank];
     for (const QString &path : BankPagePaths())
         m_server->setPage(path.toLatin1(), BankPage(BankQuotes(path)));
-    Quotes quotes = BankQuotes(reader.pathFor(u"JPY"_qs).toString());
+    Quotes quotes = BankQuotes(PageOf(source, JPY));
     quotes[u"JPY"_qs] = {buy, sell};
-    m_server->setPage(reader.pathFor(u"JPY"_qs).toLatin1(), BankPage(quotes));
+    m_server->setPage(PageOf(source, JPY).toLatin1(), BankPage(quotes));
 
-    Run run(m_server->hostPort(), storePath());
-    RunBankPageReader(row, run.context);
-
-    const BankCurrency &yen = BankCurrencies[5];
-    QCOMPARE(run.sink.text(EditName(reader.editBase + yen.buyEditOffset)), shownBuy + u"  TL"_qs);
-    QCOMPARE(run.sink.text(EditName(reader.editBase + yen.sellEditOffset)), shownSell + u"  TL"_qs);
-    QCOMPARE(store().ReadString(BuySection(reader), u"JPY"_qs), shownBuy);
-    QCOMPARE(store().ReadString(SellSection(reader), u"JPY"_qs), shownSell);
-    if (row == 7) {
+    const UpdateResult result = run(source.source);
+    QCOMPARE(result.rows[JPY].buy, shownBuy);
+    QCOMPARE(result.rows[JPY].sell, shownSell);
+    const QString word = QString::fromUtf8(source.word);
+    QCOMPARE(store().ReadString(word + u" Alış"_qs, u"JPY"_qs), shownBuy);
+    QCOMPARE(store().ReadString(word + u" Satış"_qs, u"JPY"_qs), shownSell);
+    if (source.source == Teb) {
         // TEB's Swiss franc comes from Garanti's page too, and is not divided.
-        QCOMPARE(store().ReadString(BuySection(reader), u"CHF"_qs),
+        QCOMPARE(store().ReadString(word + u" Alış"_qs, u"CHF"_qs),
                  FromWin1254(BankQuotes(u"/banka/garanti"_qs).value(u"CHF"_qs).buy));
     }
 }
@@ -415,32 +558,27 @@ void TestReaders::trendImagesFollowStoredBuyValues()
     rates.WriteString(u"Serbest Piyasa Satış"_qs, u"AUD"_qs, u"0.0001"_qs);   // sells are never compared
     rates.WriteString(u"Serbest Piyasa Alış"_qs, u"AUD"_qs, u"1.3802"_qs);
 
-    Run run(m_server->hostPort(), storePath());
-    RunBankPageReader(0, run.context);
-    // EURO: buy 267, sell 266; USD: 256, 246; AUD: 263, 253.
-    QCOMPARE(run.sink.image(u"bsSkinEdit267"_qs), 14);
-    QCOMPARE(run.sink.image(u"bsSkinEdit266"_qs), 14);
-    QCOMPARE(run.sink.image(u"bsSkinEdit256"_qs), 13);
-    QCOMPARE(run.sink.image(u"bsSkinEdit246"_qs), 13);
-    QCOMPARE(run.sink.image(u"bsSkinEdit263"_qs), 13);
-    QCOMPARE(run.sink.image(u"bsSkinEdit253"_qs), 13);
-    QCOMPARE(run.sink.image(u"bsSkinEdit258"_qs), 12);
-    QCOMPARE(run.sink.image(u"bsSkinEdit248"_qs), 12);
+    const UpdateResult result = run(FreeMarket);
+    QCOMPARE(result.rows[EURO].trend, 14);
+    QCOMPARE(result.rows[USD].trend, 13);
+    QCOMPARE(result.rows[AUD].trend, 13);
+    QCOMPARE(result.rows[GBP].trend, 12);
+    QCOMPARE(result.rows[SAR].trend, 12);
 }
 
 void TestReaders::pageEndingEarly()
 {
-    // The page stops a little after SEK's buy figure: its sell value is empty, stored and shown as such.
+    // The page stops a little after SEK's buy figure: its sell value is empty, stored as such.
     QByteArray page = BankPage(BankQuotes(u"/banka/finansbank"_qs));
-    const BankCurrency &sek = BankCurrencies[10];
-    page.truncate(page.indexOf(sek.name.toByteArray()) + sek.name.size() + 10 + sek.buyPosition + BankValueWidth + 20);
+    const QByteArray sek = ToWin1254(u"İsveç Kronu");
+    page.truncate(page.indexOf(sek) + sek.size() + 10 + 197 + 6 + 20);
     m_server->setPage("/banka/finansbank", page);
-    Run run(m_server->hostPort(), storePath());
-    RunBankPageReader(10, run.context);
+    const UpdateResult result = run(FinansBank);
 
-    QCOMPARE(run.sink.text(EditName(351 + sek.sellEditOffset)), u"  TL"_qs);
-    QCOMPARE(run.sink.text(EditName(351 + sek.buyEditOffset)), FromWin1254(BankQuotes(u"/banka/finansbank"_qs).value(u"SEK"_qs).buy) + u"  TL"_qs);
-    QCOMPARE(store().ReadString(u"FinansBank Satış"_qs, u"SEK"_qs, Unset), QString());
+    QCOMPARE(result.outcome, RunOutcome::Stored);
+    QCOMPARE(result.rows[SEK].sell, QString());
+    QCOMPARE(result.rows[SEK].buy, FromWin1254(BankQuotes(u"/banka/finansbank"_qs).value(u"SEK"_qs).buy));
+    QCOMPARE(store().ReadString(u"FinansBank Satış"_qs, u"SEK"_qs, u"<unset>"_qs), QString());
     QCOMPARE(store().ReadFloat(u"FinansBank Satış"_qs, u"SEK"_qs, 7), 7.0);
 }
 
@@ -457,55 +595,41 @@ void TestReaders::noRates()
 {
     QFETCH(QByteArray, page);
     m_server->setPage("/banka/isbank", page);
-    Run run(m_server->hostPort(), storePath());
-    RunBankPageReader(4, run.context);
+    const UpdateResult result = run(IsBank);
 
-    const QStringList events = run.sink.events();
-    QCOMPARE(events.size(), 2);
-    QVERIFY(events[0].startsWith(u"label bsSkinStdLabel24=Son Güncelleme Tarihi : "_qs));
-    QCOMPARE(events[1], u"message Kur bilgisi yok"_qs);
+    QCOMPARE(result.outcome, RunOutcome::NoRates);
+    QVERIFY(!result.trendsKnown());
     QCOMPARE(m_server->requests().size(), 22);
     QVERIFY(!QFile::exists(store().filePath()));
 }
 
 void TestReaders::notANumber_data()
 {
-    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("bank");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QByteArray>("buy");
-    QTest::addColumn<QStringList>("imagedEdits");
 
-    // Serbest Piyasa: EURO 267/266, USD 256/246, AUD 263/253, SAR 257/247.
-    QTest::newRow("GBP with a comma ends the run at GBP")
-        << 0 << u"GBP"_qs << QByteArray("2,2710")
-        << QStringList{u"bsSkinEdit267"_qs, u"bsSkinEdit266"_qs, u"bsSkinEdit256"_qs, u"bsSkinEdit246"_qs,
-                       u"bsSkinEdit263"_qs, u"bsSkinEdit253"_qs, u"bsSkinEdit257"_qs, u"bsSkinEdit247"_qs};
-    QTest::newRow("EURO empty sets no image") << 0 << u"EURO"_qs << QByteArray("") << QStringList{};
-    QTest::newRow("a yen that is not a number ends before any image") << 1 << u"JPY"_qs << QByteArray("1.6x20") << QStringList{};
+    QTest::newRow("GBP with a comma") << 0 << u"GBP"_qs << QByteArray("2,2710");
+    QTest::newRow("EURO empty") << 0 << u"EURO"_qs << QByteArray("");
+    QTest::newRow("a yen that is not a number") << 1 << u"JPY"_qs << QByteArray("1.6x20");
 }
 
+// Nothing of the run is stored, and no picture is known: a page with one bad
+// figure is not trusted for the others.
 void TestReaders::notANumber()
 {
-    QFETCH(int, row);
+    QFETCH(int, bank);
     QFETCH(QString, key);
     QFETCH(QByteArray, buy);
-    QFETCH(QStringList, imagedEdits);
-    const BankReaderRow &reader = BankReaderRows[std::size_t(row)];
-    Quotes quotes = BankQuotes(reader.pagePath.toString());
+    const BankSource &source = Banks[bank];
+    Quotes quotes = BankQuotes(QString::fromUtf8(source.page));
     quotes[key].buy = buy;
-    m_server->setPage(reader.pagePath.toLatin1(), BankPage(quotes));
+    m_server->setPage(source.page, BankPage(quotes));
 
-    Run run(m_server->hostPort(), storePath());
-    QVERIFY_THROWS_EXCEPTION(PageValueError, RunBankPageReader(row, run.context));
-
-    QStringList edits;
-    for (const QString &event : run.sink.events(u"image"_qs)) {
-        QVERIFY(event.endsWith(u"=12"_qs));
-        edits << event.section(u' ', 1).section(u'=', 0, 0);
-    }
-    QCOMPARE(edits, imagedEdits);
-    QVERIFY(run.sink.events(u"text"_qs).isEmpty());
-    QVERIFY(run.sink.events(u"calc"_qs).isEmpty());
+    const UpdateResult result = run(source.source);
+    QCOMPARE(result.outcome, RunOutcome::BadFigure);
+    QVERIFY(!result.trendsKnown());
+    QCOMPARE(trends(result), QList<int>(11, -1));
     QVERIFY(!QFile::exists(store().filePath()));
 }
 
@@ -541,11 +665,9 @@ void TestReaders::downloadFailure()
         });
     }
 
-    Run run(hostPort, storePath());
-    QVERIFY_THROWS_EXCEPTION(HttpError, RunBankPageReader(9, run.context));
-    const QStringList events = run.sink.events();
-    QCOMPARE(events.size(), 1);
-    QVERIFY(events[0].startsWith(u"label bsSkinStdLabel84=Son Güncelleme Tarihi : "_qs));
+    const UpdateResult result = run(VakifBank, hostPort);
+    QCOMPARE(result.outcome, RunOutcome::DownloadFailed);
+    QVERIFY(!result.error.isEmpty());
     if (requests >= 0)
         QCOMPARE(m_server->requests().size(), requests);
     else
@@ -555,32 +677,32 @@ void TestReaders::downloadFailure()
 
 void TestReaders::stopFlag_data()
 {
-    QTest::addColumn<QString>("reader");
+    QTest::addColumn<int>("source");
     QTest::addColumn<int>("stopAtRequest"); // 0: set before the run
     QTest::addColumn<int>("requests");
     QTest::addColumn<QStringList>("storedSections");
 
     const QStringList tcmbStamp{u"Son Güncelleme"_qs};
-    QTest::newRow("bank, during the downloads") << u"bank"_qs << 3 << 3 << QStringList{};
-    QTest::newRow("bank, before the run") << u"bank"_qs << 0 << 0 << QStringList{};
-    QTest::newRow("central bank, during the downloads") << u"tcmb"_qs << 7 << 7 << tcmbStamp;
+    QTest::newRow("bank, during the downloads") << int(Ziraat) << 3 << 3 << QStringList{};
+    QTest::newRow("bank, before the run") << int(Ziraat) << 0 << 0 << QStringList{};
+    QTest::newRow("central bank, during the downloads") << int(Tcmb) << 7 << 7 << tcmbStamp;
     // The first bulletin download is the one that decides "not found"; it is never skipped.
-    QTest::newRow("central bank, before the run") << u"tcmb"_qs << 0 << 1 << tcmbStamp;
-    QTest::newRow("gold, during the downloads") << u"gold"_qs << 21 << 21 << QStringList{};
-    QTest::newRow("gold, before the run") << u"gold"_qs << 0 << 0 << QStringList{};
+    QTest::newRow("central bank, before the run") << int(Tcmb) << 0 << 1 << tcmbStamp;
+    QTest::newRow("gold, during the downloads") << int(Gold) << 21 << 21 << QStringList{};
+    QTest::newRow("gold, before the run") << int(Gold) << 0 << 0 << QStringList{};
 }
 
 void TestReaders::stopFlag()
 {
-    QFETCH(QString, reader);
+    QFETCH(int, source);
     QFETCH(int, stopAtRequest);
     QFETCH(int, requests);
     QFETCH(QStringList, storedSections);
 
     QByteArray page = GoldPage(GoldQuotes());
-    if (reader == u"bank"_qs)
+    if (source == Ziraat)
         page = BankPage(BankQuotes(QStringLiteral("/banka/ziraat")));
-    if (reader == u"tcmb"_qs)
+    if (source == Tcmb)
         page = BulletinPage(BulletinQuotes());
     auto served = std::make_shared<std::atomic<int>>(0);
     m_server->setHandler([served, page, stopAtRequest](const TestHttpRequest &) {
@@ -592,18 +714,9 @@ void TestReaders::stopFlag()
     if (stopAtRequest == 0)
         StopFlag = true;
 
-    Run run(m_server->hostPort(), storePath());
-    run.context.bulletinDate = BulletinDate;
-    if (reader == u"bank"_qs)
-        RunBankPageReader(6, run.context);
-    else if (reader == u"tcmb"_qs)
-        RunTcmbReader(run.context);
-    else
-        RunGoldReader(run.context);
-
+    const UpdateResult result = run(source);
+    QCOMPARE(result.outcome, RunOutcome::Stopped);
     QCOMPARE(m_server->requests().size(), requests);
-    QCOMPARE(run.sink.events().size(), 1);
-    QVERIFY(run.sink.events().first().startsWith(u"label "_qs));
     const QStringList sections{u"Ziraat Alış"_qs, u"Ziraat Satış"_qs, u"Ziraat Son Güncelleme"_qs,
                                u"Merkez Bankası Alış"_qs, u"Merkez Bankası Satış"_qs, u"Son Güncelleme"_qs,
                                u"Altın Alış"_qs, u"Altın Satış"_qs, u"Altın Son Güncelleme"_qs};
@@ -623,18 +736,30 @@ void TestReaders::storeWriteRefused()
     m_server->setPage("/banka/teb", BankPage(BankQuotes(QStringLiteral("/banka/teb"))));
     m_server->setPage("/banka/garanti", BankPage(BankQuotes(QStringLiteral("/banka/garanti"))));
 
-    Run run(m_server->hostPort(), m_dir->filePath(QStringLiteral("plain/Kurlar.INI ")));
-    QVERIFY_THROWS_EXCEPTION(StoreWriteError, RunBankPageReader(7, run.context));
-    QCOMPARE(run.sink.events(u"image"_qs).size(), 22);
-    QVERIFY(run.sink.events(u"text"_qs).isEmpty());
-    QVERIFY(run.sink.events(u"calc"_qs).isEmpty());
+    const UpdateResult result = run(Teb, m_server->hostPort(), {}, m_dir->filePath(QStringLiteral("plain/Kurlar.INI ")));
+    QCOMPARE(result.outcome, RunOutcome::StoreFailed);
+    QVERIFY(result.error.startsWith(u"Unable to write to "_qs));
+    QVERIFY(!result.trendsKnown());
+}
+
+// Each run replaces the store once, with all its figures and its stamp.
+void TestReaders::oneReplacementPerRun()
+{
+    serveSampleFiles();
+    RenameCounter renames(m_dir->path());
+    QVERIFY(renames.isValid());
+    for (const int source : {int(Tcmb), int(FreeMarket), int(AkBank), int(Gold)})
+        QVERIFY(run(source).stored());
+    QCOMPARE(renames.count("Kurlar.INI"), 4);
+    QCOMPARE(storedKeys(u"AkBank Alış"_qs).size(), 11);
+    QCOMPARE(storedKeys(u"Altın Son Güncelleme"_qs).size(), 2);
 }
 
 void TestReaders::tcmbRun_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("path");
-    QTest::newRow("24 March 2010") << BulletinDate << BulletinPath;
+    QTest::newRow("24 March 2010") << SampleBulletinDate << SampleBulletinPath;
     QTest::newRow("5 January 2009") << QDate(2009, 1, 5) << u"/kurlar/200901/05012009.html"_qs;
 }
 
@@ -643,12 +768,11 @@ void TestReaders::tcmbRun()
     QFETCH(QDate, date);
     QFETCH(QString, path);
     serveSampleFiles();
-    if (path != BulletinPath)
+    if (path != SampleBulletinPath)
         m_server->setPage(path.toLatin1(), BulletinPage(BulletinQuotes()));
 
-    Run run(m_server->hostPort(), storePath());
-    run.context.bulletinDate = date;
-    RunTcmbReader(run.context);
+    const UpdateResult result = run(Tcmb, m_server->hostPort(), date);
+    QCOMPARE(result.outcome, RunOutcome::Stored);
 
     const QList<TestHttpRequest> requests = m_server->requests();
     QCOMPARE(requests.size(), 22);
@@ -656,40 +780,49 @@ void TestReaders::tcmbRun()
         QCOMPARE(QString::fromLatin1(request.target), path);
     QCOMPARE(m_server->connectionCount(), 1);
 
-    // The stamp is the bulletin's date with the time of the run, in the label and the store.
+    // The stamp is the bulletin's date with the time the run was started.
+    QCOMPARE(result.stampDate, date);
+    QCOMPARE(result.stampTime, QTime(14, 5, 9));
     QCOMPARE(store().ReadString(u"Son Güncelleme"_qs, u"Tarih"_qs), ShortDateText(date));
-    const QStringList events = run.sink.events();
-    QCOMPARE(events.size(), 1 + 22 + 22 + 2);
-    QCOMPARE(events.first(), u"label bsSkinStdLabel12=Son Güncelleme Tarihi : "_qs + ShortDateText(date) + u" Saat : "_qs
-                                 + store().ReadString(u"Son Güncelleme"_qs, u"Saat"_qs));
-    QCOMPARE(events.mid(45), (QStringList{u"radio RGDecimals=3"_qs, u"calc 0"_qs}));
+    QCOMPARE(store().ReadString(u"Son Güncelleme"_qs, u"Saat"_qs), LongTimeText(QTime(14, 5, 9)));
 
     const Quotes quotes = BulletinQuotes();
-    for (std::size_t i = 0; i < TcmbCurrencies.size(); ++i) {
-        const TcmbCurrency &currency = TcmbCurrencies[i];
-        QString buy = FromWin1254(quotes.value(currency.key.toString()).buy);
-        QString sell = FromWin1254(quotes.value(currency.key.toString()).sell);
-        if (currency.key == u"JPY"_qs) {
+    for (int row = 0; row < Sources::RowCount; ++row) {
+        QString buy = FromWin1254(quotes.value(RowKeys[row]).buy);
+        QString sell = FromWin1254(quotes.value(RowKeys[row]).sell);
+        if (row == JPY) {
             QCOMPARE(buy, u"1.6523"_qs);
             buy = u"0.016523"_qs;
             sell = u"0.016634"_qs;
         }
-        QCOMPARE(events[qsizetype(1 + 2 * i)], u"image "_qs + currency.buyEdit.toString() + u"=12"_qs);
-        QCOMPARE(events[qsizetype(2 + 2 * i)], u"image "_qs + currency.sellEdit.toString() + u"=12"_qs);
-        QCOMPARE(events[qsizetype(23 + 2 * i)], u"text "_qs + currency.buyEdit.toString() + u'=' + buy + u"  TL"_qs);
-        QCOMPARE(events[qsizetype(24 + 2 * i)], u"text "_qs + currency.sellEdit.toString() + u'=' + sell + u"  TL"_qs);
-        QCOMPARE(store().ReadString(u"Merkez Bankası Alış"_qs, currency.key), buy);
-        QCOMPARE(store().ReadString(u"Merkez Bankası Satış"_qs, currency.key), sell);
+        QCOMPARE(result.rows[row].buy, buy);
+        QCOMPARE(result.rows[row].sell, sell);
+        QCOMPARE(result.rows[row].trend, 12);
+        QCOMPARE(store().ReadString(u"Merkez Bankası Alış"_qs, RowKeys[row]), buy);
+        QCOMPARE(store().ReadString(u"Merkez Bankası Satış"_qs, RowKeys[row]), sell);
     }
-    QCOMPARE(run.sink.text(u"us4"_qs), u"1.5123  TL"_qs);
-    QCOMPARE(run.sink.text(u"us5"_qs), u"1.5196  TL"_qs);
+    QCOMPARE(result.rows[USD].buy, u"1.5123"_qs);
+    QCOMPARE(result.rows[USD].sell, u"1.5196"_qs);
 
-    Run again(m_server->hostPort(), storePath());
-    again.context.bulletinDate = date;
-    RunTcmbReader(again.context);
-    for (const QString &event : again.sink.events(u"image"_qs))
-        QVERIFY2(event.endsWith(u"=13"_qs), qPrintable(event));
-    QCOMPARE(again.sink.events(u"image"_qs).size(), 22);
+    QCOMPARE(trends(run(Tcmb, m_server->hostPort(), date)), QList<int>(11, 13));
+}
+
+// A first run into an empty store writes the stamp, then every buy figure and
+// every sell figure, each section in the order the program has always written it.
+void TestReaders::tcmbFileLayout()
+{
+    serveSampleFiles();
+    QVERIFY(run(Tcmb).stored());
+    QFile file(store().filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected =
+        "[Son G\xFCncelleme]\r\nTarih=" + ToWin1254(ShortDateText(SampleBulletinDate)) + "\r\nSaat="
+        + ToWin1254(LongTimeText(QTime(14, 5, 9))) + "\r\n"
+        "[Merkez Bankas\xFD Al\xFD\xFE]\r\nEURO=2.0511\r\nUSD=1.5123\r\nAUD=1.3780\r\nSAR=0.4029\r\nGBP=2.2649\r\n"
+        "JPY=0.016523\r\nCHF=1.4209\r\nCAD=1.4787\r\nNOK=0.2551\r\nDKK=0.2754\r\nSEK=0.2098\r\n"
+        "[Merkez Bankas\xFD Sat\xFD\xFE]\r\nEURO=2.0610\r\nUSD=1.5196\r\nAUD=1.3870\r\nSAR=0.4052\r\nGBP=2.2767\r\n"
+        "JPY=0.016634\r\nCHF=1.4302\r\nCAD=1.4854\r\nNOK=0.2568\r\nDKK=0.2768\r\nSEK=0.2119\r\n";
+    QCOMPARE(file.readAll(), expected);
 }
 
 void TestReaders::tcmbNotFound_data()
@@ -713,20 +846,14 @@ void TestReaders::tcmbNotFound()
     if (failure == u"close"_qs)
         m_server->setResponse("/kurlar/201003/21032010.html", {200, {}, "text/html", TestHttpResponse::Mode::CloseEarly});
 
-    Run run(hostPort, storePath());
-    run.context.bulletinDate = QDate(2010, 3, 21);
-    RunTcmbReader(run.context);
-
-    const QStringList events = run.sink.events();
-    QCOMPARE(events.size(), 2);
-    QVERIFY(events[0].startsWith(u"label bsSkinStdLabel12=Son Güncelleme Tarihi : "_qs + ShortDateText(QDate(2010, 3, 21))));
-    QCOMPARE(events[1], u"label bsSkinStdLabel12=Bu Tarihe Ait Döviz Kuru Bulunamadı !"_qs);
+    const UpdateResult result = run(Tcmb, hostPort, QDate(2010, 3, 21));
+    QCOMPARE(result.outcome, RunOutcome::NoBulletin);
     if (requests >= 0)
         QCOMPARE(m_server->requests().size(), requests);
     else
         QVERIFY(!m_server->requests().isEmpty());
     QCOMPARE(store().ReadString(u"Son Güncelleme"_qs, u"Tarih"_qs), ShortDateText(QDate(2010, 3, 21)));
-    QVERIFY(!store().ReadString(u"Son Güncelleme"_qs, u"Saat"_qs).isEmpty());
+    QCOMPARE(store().ReadString(u"Son Güncelleme"_qs, u"Saat"_qs), LongTimeText(QTime(14, 5, 9)));
     QCOMPARE(storedKeys(u"Merkez Bankası Alış"_qs), QStringList{u"USD"_qs});
     QCOMPARE(store().ReadString(u"Merkez Bankası Alış"_qs, u"USD"_qs), u"1.4000"_qs);
     QVERIFY(storedKeys(u"Merkez Bankası Satış"_qs).isEmpty());
@@ -739,12 +866,10 @@ void TestReaders::tcmbLaterDownloadFails()
     m_server->setHandler([served, page](const TestHttpRequest &) {
         return ++*served == 1 ? TestHttpResponse{200, page} : TestHttpResponse{404, "Bulunamadi"};
     });
-    Run run(m_server->hostPort(), storePath());
-    run.context.bulletinDate = BulletinDate;
-    QVERIFY_THROWS_EXCEPTION(HttpError, RunTcmbReader(run.context));
+    const UpdateResult result = run(Tcmb);
 
+    QCOMPARE(result.outcome, RunOutcome::DownloadFailed);
     QCOMPARE(m_server->requests().size(), 2);
-    QCOMPARE(run.sink.events().size(), 1);
     QCOMPARE(storedKeys(u"Son Güncelleme"_qs), (QStringList{u"Tarih"_qs, u"Saat"_qs}));
     QVERIFY(storedKeys(u"Merkez Bankası Alış"_qs).isEmpty());
 }
@@ -753,14 +878,10 @@ void TestReaders::tcmbNoDollar()
 {
     Quotes quotes = BulletinQuotes();
     quotes.remove(u"USD"_qs);
-    m_server->setPage(BulletinPath.toLatin1(), BulletinPage(quotes));
-    Run run(m_server->hostPort(), storePath());
-    run.context.bulletinDate = BulletinDate;
-    RunTcmbReader(run.context);
+    m_server->setPage(SampleBulletinPath.toLatin1(), BulletinPage(quotes));
+    const UpdateResult result = run(Tcmb);
 
-    const QStringList events = run.sink.events();
-    QCOMPARE(events.size(), 2);
-    QCOMPARE(events[1], u"message Kur bilgisi yok"_qs);
+    QCOMPARE(result.outcome, RunOutcome::NoRates);
     QCOMPARE(storedKeys(u"Son Güncelleme"_qs).size(), 2);
     QVERIFY(storedKeys(u"Merkez Bankası Alış"_qs).isEmpty());
 }
@@ -770,13 +891,9 @@ void TestReaders::goldRun()
     Quotes quotes = GoldQuotes();
     quotes[u"Çeyrek Altın"_qs].buy = "80.0000";
     m_server->setPage("/fiyat", GoldPage(quotes));
-    SetDecimalSeparator(u',');  // the gold reader leaves the separator alone
 
-    Run run(m_server->hostPort(), storePath());
-    RunGoldReader(run.context);
-    QCOMPARE(DecimalSeparator(), QChar(u','));
-    SetDecimalSeparator(u'.');
-
+    const UpdateResult result = run(Gold);
+    QCOMPARE(result.outcome, RunOutcome::Stored);
     QCOMPARE(m_server->requests().size(), 22);
     for (const TestHttpRequest &request : m_server->requests())
         QCOMPARE(request.target, QByteArray("/fiyat"));
@@ -784,28 +901,17 @@ void TestReaders::goldRun()
 
     // An empty store compares with each kind's own default: 80 is below Çeyrek's 87.413,
     // and prices equal to their defaults are unchanged.
-    const QList<int> firstImages{12, 14, 12, 13, 13, 12, 13, 13, 13, 13, 13};
-    const QStringList events = run.sink.events();
-    QCOMPARE(events.size(), 1 + 22 + 22);
-    QVERIFY(events[0].startsWith(u"label bsSkinStdLabel144=Son Güncelleme Tarihi : "_qs + ShortDateText(QDate::currentDate())));
-    for (std::size_t i = 0; i < GoldKinds.size(); ++i) {
-        const GoldKind &kind = GoldKinds[i];
-        const Quote quote = quotes.value(kind.key.toString());
-        const QString image = u'=' + QString::number(firstImages[qsizetype(i)]);
-        QCOMPARE(events[qsizetype(1 + 2 * i)], u"image "_qs + kind.buyEdit.toString() + image);
-        QCOMPARE(events[qsizetype(2 + 2 * i)], u"image "_qs + kind.sellEdit.toString() + image);
-        QCOMPARE(events[qsizetype(23 + 2 * i)], u"text "_qs + kind.buyEdit.toString() + u'=' + FromWin1254(quote.buy) + u"  TL"_qs);
-        QCOMPARE(events[qsizetype(24 + 2 * i)], u"text "_qs + kind.sellEdit.toString() + u'=' + FromWin1254(quote.sell) + u"  TL"_qs);
-        QCOMPARE(store().ReadString(u"Altın Alış"_qs, kind.key), FromWin1254(quote.buy));
-        QCOMPARE(store().ReadString(u"Altın Satış"_qs, kind.key), FromWin1254(quote.sell));
+    QCOMPARE(trends(result), (QList<int>{12, 14, 12, 13, 13, 12, 13, 13, 13, 13, 13}));
+    for (int row = 0; row < Sources::RowCount; ++row) {
+        const Quote quote = quotes.value(GoldKeys[row]);
+        QCOMPARE(result.rows[row].buy, FromWin1254(quote.buy));
+        QCOMPARE(result.rows[row].sell, FromWin1254(quote.sell));
+        QCOMPARE(store().ReadString(u"Altın Alış"_qs, GoldKeys[row]), FromWin1254(quote.buy));
+        QCOMPARE(store().ReadString(u"Altın Satış"_qs, GoldKeys[row]), FromWin1254(quote.sell));
     }
     QCOMPARE(store().ReadString(u"Altın Son Güncelleme"_qs, u"Tarih"_qs), ShortDateText(QDate::currentDate()));
 
-    Run again(m_server->hostPort(), storePath());
-    RunGoldReader(again.context);
-    QCOMPARE(again.sink.events(u"image"_qs).size(), 22);
-    for (const QString &event : again.sink.events(u"image"_qs))
-        QVERIFY2(event.endsWith(u"=13"_qs), qPrintable(event));
+    QCOMPARE(trends(run(Gold)), QList<int>(11, 13));
 }
 
 void TestReaders::goldWithoutFirstKind()
@@ -813,36 +919,27 @@ void TestReaders::goldWithoutFirstKind()
     Quotes quotes = GoldQuotes();
     quotes.remove(u"Ata Cumhuriyet"_qs);
     m_server->setPage("/fiyat", GoldPage(quotes));
-    Run run(m_server->hostPort(), storePath());
-    RunGoldReader(run.context);
-
-    QCOMPARE(run.sink.events().size(), 2);
-    QCOMPARE(run.sink.events().last(), u"message Kur bilgisi yok"_qs);
+    QCOMPARE(run(Gold).outcome, RunOutcome::NoRates);
     QVERIFY(!QFile::exists(store().filePath()));
 }
 
-// Three sources updated at once, each on a thread of its own with its own client,
+// Four sources updated at once, each on a thread of its own with its own client,
 // all rewriting the one store file.
 void TestReaders::sourcesAtOnce()
 {
     serveSampleFiles();
     std::atomic<int> failures{0};
-    auto start = [&](std::function<void(RunContext &)> reader) {
-        return QThread::create([this, &failures, reader] {
-            Run run(m_server->hostPort(), storePath());
-            run.context.bulletinDate = BulletinDate;
-            try {
-                reader(run.context);
-            } catch (...) {
+    auto start = [&](int source) {
+        return QThread::create([this, &failures, source] {
+            if (!run(source).stored())
                 ++failures;
-            }
         });
     };
     std::unique_ptr<QThread> threads[] = {
-        std::unique_ptr<QThread>(start([](RunContext &context) { RunBankPageReader(3, context); })),
-        std::unique_ptr<QThread>(start([](RunContext &context) { RunBankPageReader(5, context); })),
-        std::unique_ptr<QThread>(start(RunTcmbReader)),
-        std::unique_ptr<QThread>(start(RunGoldReader)),
+        std::unique_ptr<QThread>(start(AkBank)),
+        std::unique_ptr<QThread>(start(YapiKredi)),
+        std::unique_ptr<QThread>(start(Tcmb)),
+        std::unique_ptr<QThread>(start(Gold)),
     };
     for (auto &thread : threads)
         thread->start();
@@ -866,20 +963,8 @@ void TestReaders::sourcesAtOnce()
 void TestReaders::otherSourcesUntouched()
 {
     serveSampleFiles();
-    auto runAll = [this](int skipRow) {
-        for (int row = 0; row < int(BankReaderRows.size()); ++row) {
-            if (row == skipRow)
-                continue;
-            Run run(m_server->hostPort(), storePath());
-            RunBankPageReader(row, run.context);
-        }
-    };
-    runAll(-1);
-    Run tcmb(m_server->hostPort(), storePath());
-    tcmb.context.bulletinDate = BulletinDate;
-    RunTcmbReader(tcmb.context);
-    Run gold(m_server->hostPort(), storePath());
-    RunGoldReader(gold.context);
+    for (int source = 0; source < Sources::Count; ++source)
+        QVERIFY(run(source).stored());
 
     QFile file(store().filePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -887,12 +972,11 @@ void TestReaders::otherSourcesUntouched()
     file.close();
     QCOMPARE(before.size(), 13 * 3);
 
-    // Ziraat's page moves; its reader runs again.
+    // Ziraat's page moves; its run comes again.
     Quotes moved = BankQuotes(u"/banka/ziraat"_qs);
     moved[u"USD"_qs] = {"1.6000", "1.6100"};
     m_server->setPage("/banka/ziraat", BankPage(moved));
-    Run ziraat(m_server->hostPort(), storePath());
-    RunBankPageReader(6, ziraat.context);
+    QVERIFY(run(Ziraat).stored());
 
     QVERIFY(file.open(QIODevice::ReadOnly));
     const auto after = SectionsOf(file.readAll());

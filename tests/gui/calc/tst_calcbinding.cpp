@@ -50,8 +50,6 @@ class TestCalcBinding : public QObject
 private slots:
     void init();
     void cleanup();
-
-    void tablesAgree();
     void everyTabAtStart_data();
     void everyTabAtStart();
     void decimalsClick();
@@ -132,12 +130,6 @@ static QList<bool> allButOne(int greyed)
     if (greyed >= 0)
         out[greyed] = false;
     return out;
-}
-
-void TestCalcBinding::tablesAgree()
-{
-    for (int i = 0; i < CrossRates::CalcTabCount; ++i)
-        QCOMPARE(QString::fromUtf16(CrossRates::CalcTabs[std::size_t(i)].caption), tab(i).caption);
 }
 
 void TestCalcBinding::everyTabAtStart_data()

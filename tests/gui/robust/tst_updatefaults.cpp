@@ -8,7 +8,7 @@
 #include "core/store/TempFolder.h"
 #include "core/net/HttpClient.h"
 #include "core/update/StopFlag.h"
-#include "core/update/WorkerTable.h"
+#include "gui/update/UpdateBinding.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -7,10 +7,9 @@
 #include "core/store/RateStore.h"
 #include "core/store/TempFolder.h"
 #include "core/net/HttpClient.h"
-#include "core/update/ReaderTables.h"
 #include "core/update/StopFlag.h"
 #include "core/update/Worker.h"
-#include "core/update/WorkerTable.h"
+#include "gui/update/UpdateBinding.h"
 
 #include <QAbstractButton>
 #include <QDateEdit>
@@ -34,6 +33,20 @@ struct Box
 } // namespace
 
 // The update buttons of the real window, pressed against a loopback server.
+// Every update button and the worker it starts, in page order.
+struct ButtonWorker
+{
+    const char *button;
+    const char *worker;
+};
+const ButtonWorker ButtonWorkers[] = {
+    {"bsSkinSpeedButton1", "BMDThread12"},  {"bsSkinSpeedButton16", "BMDThread1"}, {"bsSkinSpeedButton14", "BMDThread3"},
+    {"bsSkinSpeedButton2", "BMDThread4"},   {"bsSkinSpeedButton4", "BMDThread5"},  {"bsSkinSpeedButton6", "BMDThread2"},
+    {"bsSkinSpeedButton8", "BMDThread6"},   {"bsSkinSpeedButton18", "BMDThread7"}, {"bsSkinSpeedButton10", "BMDThread8"},
+    {"bsSkinSpeedButton20", "BMDThread9"},  {"bsSkinSpeedButton12", "BMDThread10"}, {"bsSkinSpeedButton22", "BMDThread11"},
+    {"bsSkinSpeedButton24", "BMDThread15"},
+};
+
 class TestUpdateButtons : public QObject
 {
     Q_OBJECT
@@ -95,16 +108,16 @@ private slots:
     void buttonStartsItsWorker_data()
     {
         QTest::addColumn<int>("row");
-        for (int i = 0; i < int(WorkerRows.size()); ++i)
-            QTest::newRow(qPrintable(WorkerRows[std::size_t(i)].buttonName())) << i;
+        for (int i = 0; i < int(std::size(ButtonWorkers)); ++i)
+            QTest::newRow(ButtonWorkers[i].button) << i;
     }
 
     void buttonStartsItsWorker()
     {
         QFETCH(int, row);
-        const WorkerRow &w = WorkerRows[std::size_t(row)];
-        QAbstractButton *pressed = button(w.buttonName());
-        TBMDThread *worker = m_form->findChild<TBMDThread *>(w.workerName());
+        const ButtonWorker &w = ButtonWorkers[row];
+        QAbstractButton *pressed = button(QString::fromLatin1(w.button));
+        TBMDThread *worker = m_form->findChild<TBMDThread *>(QString::fromLatin1(w.worker));
         QVERIFY(worker);
 
         StopFlag = true; // left by a close query that did not end the program
@@ -113,10 +126,10 @@ private slots:
         QVERIFY(worker->isRunning());
         QVERIFY(!pressed->isEnabled());
         QVERIFY(panelShown());
-        for (const WorkerRow &other : WorkerRows) {
-            if (other.button != w.button) {
-                QVERIFY(button(other.buttonName())->isEnabled());
-                QVERIFY(!m_form->findChild<TBMDThread *>(other.workerName())->isRunning());
+        for (const ButtonWorker &other : ButtonWorkers) {
+            if (&other != &w) {
+                QVERIFY(button(QString::fromLatin1(other.button))->isEnabled());
+                QVERIFY(!m_form->findChild<TBMDThread *>(QString::fromLatin1(other.worker))->isRunning());
             }
         }
 
@@ -159,25 +172,18 @@ private slots:
         QTest::addColumn<QByteArray>("buy");
         QTest::addColumn<QByteArray>("sell");
 
-        const BankReaderRow &free = BankReaderRows[0];
-        const BankCurrency &usd = BankCurrencies[0];
-        QVERIFY(usd.key == u"USD");
         const SamplePages::Quote freeUsd = SamplePages::BankQuotes(QStringLiteral("/banka")).value(QStringLiteral("USD"));
-        QTest::newRow("Serbest Piyasa") << 1 << QStringLiteral("bsSkinEdit%1").arg(free.editBase + usd.buyEditOffset)
-                                        << QStringLiteral("bsSkinEdit%1").arg(free.editBase + usd.sellEditOffset)
+        QTest::newRow("Serbest Piyasa") << 1 << QStringLiteral("bsSkinEdit256") << QStringLiteral("bsSkinEdit246")
                                         << QStringLiteral("Serbest Piyasa Alış") << QStringLiteral("USD")
                                         << freeUsd.buy << freeUsd.sell;
 
-        const TcmbCurrency &tcmbUsd = TcmbCurrencies[1];
-        QVERIFY(tcmbUsd.key == u"USD");
         const SamplePages::Quote bulletinUsd = SamplePages::BulletinQuotes().value(QStringLiteral("USD"));
-        QTest::newRow("TCMB") << 0 << tcmbUsd.buyEdit.toString() << tcmbUsd.sellEdit.toString()
+        QTest::newRow("TCMB") << 0 << QStringLiteral("us4") << QStringLiteral("us5")
                               << QStringLiteral("Merkez Bankası Alış") << QStringLiteral("USD") << bulletinUsd.buy << bulletinUsd.sell;
 
-        const GoldKind &quarter = GoldKinds[1];
-        const SamplePages::Quote goldQuarter = SamplePages::GoldQuotes().value(quarter.key.toString());
-        QTest::newRow("Altın") << 12 << quarter.buyEdit.toString() << quarter.sellEdit.toString()
-                               << QStringLiteral("Altın Alış") << quarter.key.toString() << goldQuarter.buy
+        const SamplePages::Quote goldQuarter = SamplePages::GoldQuotes().value(QStringLiteral("Çeyrek Altın"));
+        QTest::newRow("Altın") << 12 << QStringLiteral("bsSkinEdit396") << QStringLiteral("bsSkinEdit386")
+                               << QStringLiteral("Altın Alış") << QStringLiteral("Çeyrek Altın") << goldQuarter.buy
                                << goldQuarter.sell;
     }
 
@@ -199,12 +205,13 @@ private slots:
         m_server->setPage("/fiyat", SamplePages::GoldPage(SamplePages::GoldQuotes()));
         m_form->control<QDateEdit>("tarih")->setDate(QDate(2024, 3, 5));
 
-        const WorkerRow &w = WorkerRows[std::size_t(row)];
-        QAbstractButton *pressed = button(w.buttonName());
+        const bool gold = row == 12;
+        const bool bulletin = row == 0;
+        QAbstractButton *pressed = button(QString::fromLatin1(ButtonWorkers[row].button));
         QString decimalsGroup;
         QString resultBox;
         QString resultBefore;
-        if (w.reader != ReaderKind::Gold) {
+        if (!gold) {
             const CurrencyTabControls &calc = CurrencyTabTable()[std::size_t(row)];
             decimalsGroup = calc.decimalsGroup;
             m_form->control<TRadioGroup>(decimalsGroup)->setItemIndex(0);
@@ -226,7 +233,7 @@ private slots:
             QCOMPARE(m_form->control<TRadioGroup>(decimalsGroup)->itemIndex(), 3);
             QVERIFY(m_form->control<QLineEdit>(resultBox)->text() != resultBefore);
         }
-        if (w.reader == ReaderKind::Tcmb)
+        if (bulletin)
             QCOMPARE(m_server->requests().first().path, QByteArray("/kurlar/202403/05032024.html"));
 
         // The next run compares with what this one stored.
@@ -235,7 +242,7 @@ private slots:
         QCOMPARE(m_form->control<TImageEdit>(buyEdit)->rightImage(), 13);
     }
 
-    // The reader's message box comes while the run is still active, and the run waits for it.
+    // The run's message box comes before the button is back and the busy panel gone.
     void messageBoxDuringTheRun()
     {
         m_server->setPage("/banka/akbank", QByteArray());
@@ -275,16 +282,15 @@ private slots:
         QVERIFY(m_boxes.isEmpty());
     }
 
-    // Destroying the window while its run waits for a message box on the window's
-    // thread: the release keeps events going, so neither side blocks the other.
-    void destroyWhileTheRunWaitsForABox()
+    // Destroying the window during a run waits for the run, which asks nothing of
+    // the window's thread; what it found is not shown on a window that is going.
+    void destroyDuringARun()
     {
         m_server->setPage("/banka/akbank", QByteArray());
         m_server->setPage("/banka/garanti", QByteArray());
         button(QStringLiteral("bsSkinSpeedButton2"))->click();
         m_form.reset();
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].text, QStringLiteral("Kur bilgisi yok"));
+        QVERIFY(m_boxes.isEmpty());
         QCOMPARE(m_server->requests().size(), 22);
     }
 

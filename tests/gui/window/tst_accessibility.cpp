@@ -5,7 +5,7 @@
 #include "gui/window/Shell.h"
 #include "gui/supporters/SupportersWindow.h"
 #include "core/fuel/FuelFeed.h"
-#include "core/update/WorkerTable.h"
+#include "gui/update/UpdateBinding.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

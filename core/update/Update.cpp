@@ -1,0 +1,204 @@
+#include "core/update/Update.h"
+
+#include "core/sources/Sources.h"
+#include "core/store/RateStore.h"
+#include "core/update/PageText.h"
+#include "core/update/ReaderSteps.h"
+#include "core/update/StopFlag.h"
+
+#include <exception>
+
+using namespace ReaderSteps;
+
+namespace {
+
+using Sources::RowCount;
+
+struct ItemCut
+{
+    QByteArrayView name;  // searched in the page
+    int buyPosition;
+    int sellPosition;
+    int width;
+    QString path;
+};
+
+ItemCut cutOf(const Sources::Source &source, int row, QDate bulletinDate)
+{
+    const auto r = std::size_t(row);
+    switch (source.kind) {
+    case Sources::PageKind::Bank: {
+        const Sources::Currency &c = Sources::Currencies()[r];
+        return {c.bankName, c.bankBuyPosition, c.bankSellPosition, Sources::BankValueWidth,
+                source.pathFor(c.key).toString()};
+    }
+    case Sources::PageKind::Bulletin:
+        return {Sources::Currencies()[r].bulletinLabel, Sources::BulletinBuyPosition, Sources::BulletinSellPosition,
+                Sources::BulletinValueWidth, BulletinPath(bulletinDate)};
+    case Sources::PageKind::Gold: {
+        const Sources::GoldKind &g = Sources::GoldKinds()[r];
+        return {g.label, g.buyPosition, g.sellPosition, Sources::GoldValueWidth, source.pagePath.toString()};
+    }
+    }
+    return {};
+}
+
+QByteArray download(const RunContext &context, const QString &path)
+{
+    // Skipped once a close has been asked for: the run then ends as stopped.
+    if (StopFlag.load())
+        return {};
+    return context.get(context.hostPort, path);
+}
+
+} // namespace
+
+QString BulletinPath(QDate date)
+{
+    return QStringLiteral("/kurlar/") + date.toString(u"yyyyMM") + u'/' + date.toString(u"ddMMyyyy")
+           + QStringLiteral(".html");
+}
+
+UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
+{
+    const Sources::Source &source = Sources::At(sourceIndex);
+    const bool bulletin = source.kind == Sources::PageKind::Bulletin;
+    const auto &downloadOrder = source.isGold() ? Sources::GoldOrder : Sources::CurrencyDownloadOrder;
+    const auto &writeOrder = source.isGold() ? Sources::GoldOrder : Sources::CurrencyWriteOrder;
+    RateStore store(context.storePath);
+
+    UpdateResult result;
+    result.source = sourceIndex;
+    if (bulletin) {
+        result.stampDate = context.bulletinDate;
+        result.stampTime = context.startTime;
+    }
+    const auto fail = [&result](RunOutcome outcome, const QString &error) {
+        result.outcome = outcome;
+        result.error = error;
+    };
+
+    // Every figure is a download of its own, buy copy then sell copy.
+    std::array<ItemCut, RowCount> cuts;
+    std::array<QByteArray, RowCount> buyCopies;
+    std::array<QByteArray, RowCount> sellCopies;
+    for (int row = 0; row < RowCount; ++row)
+        cuts[std::size_t(row)] = cutOf(source, row, context.bulletinDate);
+    try {
+        for (std::size_t k = 0; k < downloadOrder.size(); ++k) {
+            const auto row = std::size_t(downloadOrder[k]);
+            try {
+                // The bulletin's first download decides "not found"; it is never skipped.
+                buyCopies[row] = bulletin && k == 0 ? context.get(context.hostPort, cuts[row].path)
+                                                    : download(context, cuts[row].path);
+            } catch (const std::exception &e) {
+                if (bulletin && k == 0)
+                    fail(RunOutcome::NoBulletin, QString::fromStdString(e.what()));
+                else
+                    fail(RunOutcome::DownloadFailed, QString::fromStdString(e.what()));
+                throw;
+            }
+            sellCopies[row] = download(context, cuts[row].path);
+        }
+    } catch (const std::exception &e) {
+        if (result.error.isEmpty())
+            fail(RunOutcome::DownloadFailed, QString::fromStdString(e.what()));
+    }
+
+    // What is stored even when nothing else is: the central bank's stamp is the
+    // bulletin's date, kept whether or not the bulletin exists.
+    const auto storeStampOnly = [&] {
+        if (!bulletin)
+            return;
+        try {
+            store.Edit([&](RateStoreEdit &edit) {
+                edit.WriteDate(source.stampSection, u"Tarih", result.stampDate);
+                edit.WriteTime(source.stampSection, u"Saat", result.stampTime);
+            });
+        } catch (const std::exception &) {
+        }
+    };
+    if (!result.error.isEmpty()) {
+        storeStampOnly();
+        return result;
+    }
+    if (StopFlag.load()) {
+        fail(RunOutcome::Stopped, QStringLiteral("stopped"));
+        storeStampOnly();
+        return result;
+    }
+
+    const auto first = std::size_t(downloadOrder[0]);
+    if (PageText::FindFirst(sellCopies[first], cuts[first].name) == 0) {
+        fail(RunOutcome::NoRates, QStringLiteral("no rates on the page"));
+        storeStampOnly();
+        return result;
+    }
+
+    // Both copies of an item are cut where its name stands in the sell copy.
+    std::array<QByteArray, RowCount> buyValues;
+    std::array<QByteArray, RowCount> sellValues;
+    std::array<double, RowCount> fresh{};
+    try {
+        for (std::size_t row = 0; row < RowCount; ++row) {
+            const ItemCut &cut = cuts[row];
+            Figures figures = CutFigures(buyCopies[row], sellCopies[row], cut.name, cut.buyPosition,
+                                         cut.sellPosition, cut.width);
+            buyValues[row] = std::move(figures.buy);
+            sellValues[row] = std::move(figures.sell);
+            if (!source.isGold() && source.yenDivisor != 1 && Sources::Currencies()[row].key == u"JPY") {
+                buyValues[row] = PerUnit(buyValues[row], source.yenDivisor);
+                sellValues[row] = PerUnit(sellValues[row], source.yenDivisor);
+            }
+        }
+        for (std::size_t row = 0; row < RowCount; ++row)
+            fresh[row] = Figure(buyValues[row]);
+    } catch (const std::exception &e) {
+        fail(RunOutcome::BadFigure, QString::fromStdString(e.what()));
+        storeStampOnly();
+        return result;
+    }
+    for (std::size_t row = 0; row < RowCount; ++row) {
+        result.rows[row].buy = Text(buyValues[row]);
+        result.rows[row].sell = Text(sellValues[row]);
+    }
+
+    const QString buySection = source.buySection();
+    const QString sellSection = source.sellSection();
+    const QString stampSection = source.stamp();
+    try {
+        store.Edit([&](RateStoreEdit &edit) {
+            if (bulletin) {
+                edit.WriteDate(stampSection, u"Tarih", result.stampDate);
+                edit.WriteTime(stampSection, u"Saat", result.stampTime);
+            }
+            // All comparisons before the first write, so each is with the previous run.
+            for (const int row : writeOrder) {
+                const auto r = std::size_t(row);
+                const double fallback = source.isGold() ? Sources::GoldKinds()[r].trendDefault : 0;
+                const double stored = edit.ReadFloat(buySection, Sources::ItemKey(sourceIndex, row), fallback);
+                result.rows[r].trend = TrendImageIndex(fresh[r], stored);
+            }
+            for (const int row : writeOrder) {
+                const QStringView key = Sources::ItemKey(sourceIndex, row);
+                edit.WriteString(buySection, key, result.rows[std::size_t(row)].buy);
+                edit.WriteString(sellSection, key, result.rows[std::size_t(row)].sell);
+            }
+            if (!bulletin) {
+                result.stampDate = QDate::currentDate();
+                result.stampTime = QTime::currentTime();
+                edit.WriteDate(stampSection, u"Tarih", result.stampDate);
+                edit.WriteTime(stampSection, u"Saat", result.stampTime);
+            }
+        });
+    } catch (const std::exception &e) {
+        // Pictures of a comparison whose figures were not kept would tell of a change
+        // the store never saw.
+        for (RowFigures &row : result.rows)
+            row.trend = -1;
+        fail(RunOutcome::StoreFailed, QString::fromStdString(e.what()));
+        return result;
+    }
+    result.outcome = RunOutcome::Stored;
+    return result;
+}

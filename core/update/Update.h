@@ -1,0 +1,59 @@
+#pragma once
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <array>
+#include <functional>
+
+// One run of a source's update: the pages downloaded, the figures cut from them,
+// compared with the stored ones and stored in one replacement of the store. The
+// run touches nothing else; what it did comes back as a value.
+
+// Everything one run works with.
+struct RunContext
+{
+    // GET of a path on hostPort; throws on any failure (HttpError).
+    std::function<QByteArray(const QString &hostPort, const QString &pathAndQuery)> get;
+    QString hostPort;    // the source's server: rate site, central bank or gold page
+    QString storePath;   // the store file
+    QDate bulletinDate;  // central bank only: the bulletin's date
+    QTime startTime;     // when the run was started: the central bank's stamp time
+};
+
+enum class RunOutcome {
+    Stored,          // figures compared and stored
+    NoBulletin,      // the bulletin's first download failed: none for the date, or no connection
+    NoRates,         // the first figure's name is not on its page
+    DownloadFailed,  // a later download failed
+    BadFigure,       // a buy figure is not a number
+    StoreFailed,     // the store refused the write
+    Stopped,         // StopFlag was set during the downloads
+};
+
+struct RowFigures
+{
+    QString buy;     // as the page gave them (the yen per unit), as stored
+    QString sell;
+    int trend = -1;  // 12 rose, 13 unchanged, 14 fell; -1 not compared
+};
+
+struct UpdateResult
+{
+    int source = -1;
+    RunOutcome outcome = RunOutcome::DownloadFailed;
+    std::array<RowFigures, 11> rows;  // sheet rows, top to bottom
+    QDate stampDate;                  // the stored stamp (the bulletin's date for the central bank)
+    QTime stampTime;
+    QString error;                    // what failed, for logs and the command line
+
+    bool stored() const { return outcome == RunOutcome::Stored; }
+    bool trendsKnown() const { return outcome == RunOutcome::Stored; }
+};
+
+// The run of source 0..12 (Sources::All()).
+UpdateResult RunUpdate(int source, const RunContext &context);
+
+// "/kurlar/YYYYMM/DDMMYYYY.html"
+QString BulletinPath(QDate date);
