@@ -1,0 +1,97 @@
+#!/bin/sh
+# Checks the package that tools/package.sh built: lintian, the desktop entry and
+# the AppStream metadata, then installs it on this machine, starts the installed
+# program offscreen and removes the package again. Needs root (or sudo).
+set -eu
+cd "$(dirname "$0")/.."
+. tools/apt.sh
+apt_install lintian desktop-file-utils appstream dpkg-dev file
+
+fail() {
+    echo "package-check: $*" >&2
+    exit 1
+}
+
+set -- build/package/tarvena_*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || fail "expected exactly one build/package/tarvena_*.deb; run tools/package.sh"
+deb=$(realpath "$1")
+version=$(dpkg-deb --field "$deb" Version)
+arch=$(dpkg --print-architecture)
+[ "$(basename "$deb")" = "tarvena_${version}_${arch}.deb" ] || fail "$deb: not named tarvena_${version}_${arch}.deb"
+echo "package-check: $deb, $(stat -c %s "$deb") bytes"
+
+work=$(mktemp -d)
+installed=0
+cleanup() {
+    [ -z "${pid:-}" ] || { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+    [ "$installed" -eq 0 ] || apt_get purge -y -qq tarvena >/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Warnings are listed but pass; errors fail.
+lintian --fail-on error --info "$deb"
+
+root="$work/root"
+dpkg-deb --extract "$deb" "$root"
+for desktop in "$root"/usr/share/applications/*.desktop; do
+    desktop-file-validate "$desktop"
+done
+for meta in "$root"/usr/share/metainfo/*.metainfo.xml; do
+    appstreamcli validate --no-net "$meta"
+done
+
+# What the desktop and man find must be in the package.
+for program in "$root"/usr/bin/*; do
+    name=$(basename "$program")
+    [ -f "$root/usr/share/man/man1/$name.1.gz" ] || fail "$name has no manual page"
+done
+for desktop in "$root"/usr/share/applications/*.desktop; do
+    exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+    [ -x "$root/usr/bin/$exec_name" ] || fail "$desktop starts $exec_name, which is not in /usr/bin"
+    icon=$(sed -n 's/^Icon=//p' "$desktop")
+    for side in 16 22 24 32 48 64 128 256; do
+        [ -f "$root/usr/share/icons/hicolor/${side}x${side}/apps/$icon.png" ] \
+            || fail "icon $icon missing at ${side}x${side}"
+    done
+    [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "icon $icon has no scalable form"
+done
+# The package talks to the real servers, never to the sample server.
+if grep -q '127\.0\.0\.1' "$root"/usr/bin/*; then
+    fail "a program in the package was built for the sample server"
+fi
+
+apt_get install -y -qq "$deb" >/dev/null
+installed=1
+
+# Started from its installed path with a temporary folder of its own: still
+# running after a few seconds, its private folder made and its window drawn.
+tmp="$work/tmp"
+mkdir "$tmp"
+log="$work/tarvena.log"
+env -i PATH=/usr/bin:/bin HOME="$work" TMPDIR="$tmp" LANG=C.UTF-8 \
+    QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.widgets.painting=true' \
+    /usr/bin/tarvena >"$log" 2>&1 &
+pid=$!
+sleep 5
+if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid" && status=0 || status=$?
+    pid=""
+    tail -n 40 "$log" >&2
+    fail "the installed tarvena ended within 5 s (status $status)"
+fi
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+[ -d "$tmp/tarvena-$(id -u)" ] || { tail -n 40 "$log" >&2; fail "the installed tarvena made no private folder"; }
+grep -q '^qt.widgets.painting: Flushing' "$log" || { tail -n 40 "$log" >&2; fail "the installed tarvena drew no window"; }
+echo "package-check: /usr/bin/tarvena started and drew its window"
+
+if [ -x /usr/bin/tarvena-cli ]; then
+    /usr/bin/tarvena-cli --version || fail "tarvena-cli --version failed"
+fi
+
+apt_get purge -y -qq tarvena >/dev/null
+installed=0
+! [ -e /usr/bin/tarvena ] || fail "/usr/bin/tarvena is still there after removal"
+echo "package-check: passed"
