@@ -499,6 +499,13 @@ double RateStoreSnapshot::ReadFloat(QStringView section, QStringView key, double
     return toFloat(ReadString(section, key), defaultValue);
 }
 
+void UseProgramLocale()
+{
+    // The program's users are Turkish: stamps such as "13 Dec 2026" would be foreign.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+}
+
 QString ShortDateText(QDate date)
 {
     return QLocale().toString(date, QLocale::ShortFormat);

@@ -88,6 +88,11 @@ private:
     QByteArray m_data;
 };
 
+// The regional settings every date, time and digit group of the program follows:
+// the system's, or Turkish ones where the system has none (the "C" locale of a
+// bare server or a container). Called once at start, before anything is read.
+void UseProgramLocale();
+
 // Short date and long time (with seconds, no zone name) as the locale writes them.
 QString ShortDateText(QDate date);
 QString LongTimeText(QTime time);

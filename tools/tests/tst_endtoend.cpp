@@ -5,6 +5,7 @@
 // tables, so that a wrong row there shows up here.
 #include "sample-server/SampleFigures.h"
 #include "sample-server/SampleHttpServer.h"
+#include "sample-server/SampleServerThread.h"
 #include "sample-server/SampleSite.h"
 
 #include "core/adv/AdvFeedReader.h"
@@ -178,46 +179,6 @@ QString decimalText(long double value, int decimals, bool keepZeros, QString gro
         out += u'.' + fraction;
     return out;
 }
-
-// The sample server on a thread of its own: the fuel, advertisement and supporters
-// downloads wait on the window's thread, the workers on theirs.
-class ServerThread
-{
-public:
-    ServerThread()
-    {
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this] {
-                m_server = new SampleHttpServer(
-                    [](const SampleRequest &request) {
-                        return SampleSite::respond(request, QDateTime::currentDateTime());
-                    },
-                    &m_context);
-                if (m_server->listen(QHostAddress::LocalHost, 0))
-                    m_port = m_server->port();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ServerThread()
-    {
-        QMetaObject::invokeMethod(&m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    Q_DISABLE_COPY_MOVE(ServerThread)
-
-    quint16 port() const { return m_port; }
-    QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    SampleHttpServer *m_server = nullptr;
-    quint16 m_port = 0;
-};
 
 // The figure of a box's text "<figure>  TL". A figure cut shorter than its field
 // (a gold price without decimals) keeps the blank behind it on screen, while the

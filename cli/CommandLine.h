@@ -1,0 +1,53 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the command line asks for, read from its arguments without doing any of it.
+namespace Cli {
+
+enum class Command { Update, Show, Convert, Best, Fuel, Help, Version };
+enum class Format { Table, Json, Csv };
+
+struct Request
+{
+    Command command = Command::Help;
+    Format format = Format::Table;
+    QList<int> sources;   // indexes of the source table, in the order given
+    QDate date;           // update: the bulletin's date; invalid for the default
+    double amount = 1;    // convert, best
+    bool amountGiven = false;
+    int currency = -1;    // convert: 0 the lira, 1..11 the rows of a sheet; best: 1..11
+    int source = 1;       // convert: the source whose figures are used (the free market)
+    int city = -1;        // fuel: the entry of the city list
+};
+
+struct Parsed
+{
+    Request request;
+    QString error;  // a usage error, in Turkish; empty when the arguments are fine
+    bool ok() const { return error.isEmpty(); }
+};
+
+// args without the program's name.
+Parsed Parse(const QStringList &args);
+
+// The help text (Turkish), and the version line.
+QString HelpText();
+QString VersionText();
+
+// The currency of a code ("USD", "eur", "TL", "TRY"); 0 the lira, 1..11 the rows of
+// a sheet, -1 for none.
+int CurrencyOfCode(const QString &code);
+// The ISO code of currency 0..11 ("TRY" for the lira).
+QString CodeOfCurrency(int currency);
+// The city list's entry for a name given without regard to case, Turkish letters,
+// blanks or hyphens ("istanbul-avrupa", "İSTANBUL AVRUPA"); -1 for none.
+int CityOfName(const QString &name);
+// An amount as a user types it: "1500", "2.5" or, the Turkish way, "2,5".
+std::optional<double> AmountOf(const QString &text);
+
+} // namespace Cli

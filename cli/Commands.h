@@ -1,0 +1,37 @@
+#pragma once
+#include "cli/CommandLine.h"
+
+#include <QString>
+#include <QTextStream>
+
+// The commands of tarvena-cli on the core: the same runs, store and arithmetic as
+// the window, printed instead of shown.
+namespace Cli {
+
+enum ExitStatus { Success = 0, SourceFailed = 1, UsageError = 2, StoreUnusable = 3 };
+
+struct Environment
+{
+    QString rateHost;   // "host" or "host:port"
+    QString tcmbHost;
+    QString goldHost;
+    QString fuelHost;
+    QString storePath;  // empty: Kurlar.INI in the program's temporary folder
+    bool progress = false;  // a progress line on the error stream during updates
+    QDate today;        // empty: the system's date
+};
+
+// The hosts compiled into the program, the store in the temporary folder.
+Environment CompiledEnvironment();
+
+// Runs a parsed request; messages for people go to err, in Turkish.
+int Run(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err);
+
+// The whole program: parse args (without the program's name), run, report.
+int Main(const QStringList &args, const Environment &environment, QTextStream &out, QTextStream &err);
+
+// The bulletin an update asks for when no date is given: today's, or on a weekend
+// the last Friday's, as bulletins come out on weekdays only.
+QDate DefaultBulletinDate(QDate today);
+
+} // namespace Cli

@@ -1,0 +1,32 @@
+#pragma once
+#include <QJsonDocument>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+// What a command prints: a table that is written aligned for people or as CSV
+// for programs; JSON is built by the commands themselves.
+namespace Cli {
+
+class Table
+{
+public:
+    explicit Table(QStringList headers, QList<bool> rightAligned = {});
+    void addRow(QStringList cells);
+    bool isEmpty() const { return m_rows.isEmpty(); }
+
+    // Columns padded to their widest cell, two blanks apart, a rule under the headers.
+    void writeAligned(QTextStream &out) const;
+    // RFC 4180: comma separated, quoted where a cell needs it, CRLF line ends.
+    void writeCsv(QTextStream &out) const;
+
+private:
+    QStringList m_headers;
+    QList<bool> m_right;
+    QList<QStringList> m_rows;
+};
+
+void WriteJson(QTextStream &out, const QJsonDocument &document);
+
+} // namespace Cli

@@ -1,0 +1,415 @@
+// tarvena-cli: its arguments, its commands against the sample server, its output
+// formats and exit statuses, and the store it shares with the window.
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+
+#include "core/store/RateStore.h"
+#include "core/update/StopFlag.h"
+#include "gui/update/UpdateBinding.h"
+#include "gui/window/FormMain.h"
+#include "gui/window/MessageBox.h"
+#include "gui/window/Widgets.h"
+#include "sample-server/SampleServerThread.h"
+
+#include <QAbstractButton>
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Outcome
+{
+    int status = -1;
+    QString out;
+    QString err;
+    QJsonObject json() const
+    {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(out.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError)
+            qWarning() << "not JSON:" << error.errorString() << out.left(200);
+        return doc.object();
+    }
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A Monday within one fixed minute: the pages are the same at every request.
+const QDateTime PageTime(QDate(2026, 12, 7), QTime(11, 30, 0));
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ServerThread> m_server;
+
+    Cli::Environment environment() const
+    {
+        Cli::Environment e;
+        e.rateHost = e.tcmbHost = e.goldHost = e.fuelHost = m_server->hostPort();
+        e.storePath = m_dir.filePath(QStringLiteral("Kurlar.INI "));
+        e.today = PageTime.date();
+        return e;
+    }
+    Outcome cli(const QStringList &args, const Cli::Environment &e) const
+    {
+        Outcome o;
+        QTextStream out(&o.out);
+        QTextStream err(&o.err);
+        o.status = Cli::Main(args, e, out, err);
+        return o;
+    }
+    Outcome cli(const QStringList &args) const { return cli(args, environment()); }
+    QString storeFile() const { return m_dir.filePath(QStringLiteral("Kurlar.INI")); }
+
+private slots:
+    void initTestCase()
+    {
+        UseProgramLocale();
+        m_server = std::make_unique<ServerThread>(PageTime);
+        QVERIFY(m_server->port() != 0);
+    }
+    void init()
+    {
+        QFile::remove(storeFile());
+        StopFlag = false;
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QList<int>>("sources");
+
+        const QList<int> all{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        const int update = int(Cli::Command::Update), show = int(Cli::Command::Show);
+        QTest::newRow("update, nothing named") << QStringList{u"update"_s} << true << update << all;
+        QTest::newRow("update all") << QStringList{u"update"_s, u"all"_s} << true << update << all;
+        QTest::newRow("names in any case, given order, once")
+            << QStringList{u"update"_s, u"AkBank"_s, u"tcmb"_s, u"akbank"_s} << true << update << QList<int>{3, 0};
+        QTest::newRow("show gold") << QStringList{u"show"_s, u"altin"_s, u"--json"_s} << true << show << QList<int>{12};
+        QTest::newRow("unknown source") << QStringList{u"update"_s, u"yok"_s} << false << 0 << QList<int>{};
+        QTest::newRow("date not ISO") << QStringList{u"update"_s, u"--date"_s, u"05.03.2024"_s} << false << 0 << QList<int>{};
+        QTest::newRow("date on show") << QStringList{u"show"_s, u"--date"_s, u"2024-03-05"_s} << false << 0 << QList<int>{};
+        QTest::newRow("two formats") << QStringList{u"show"_s, u"--json"_s, u"--csv"_s} << false << 0 << QList<int>{};
+        QTest::newRow("no command") << QStringList{} << false << 0 << QList<int>{};
+        QTest::newRow("unknown command") << QStringList{u"sil"_s} << false << 0 << QList<int>{};
+        QTest::newRow("unknown option") << QStringList{u"show"_s, u"--hepsi"_s} << false << 0 << QList<int>{};
+        QTest::newRow("convert, amount missing") << QStringList{u"convert"_s, u"usd"_s} << false << 0 << QList<int>{};
+        QTest::newRow("convert, negative") << QStringList{u"convert"_s, u"-5"_s, u"usd"_s} << false << 0 << QList<int>{};
+        QTest::newRow("convert at gold") << QStringList{u"convert"_s, u"5"_s, u"usd"_s, u"--source"_s, u"altin"_s}
+                                         << false << 0 << QList<int>{};
+        QTest::newRow("best of the lira") << QStringList{u"best"_s, u"TL"_s} << false << 0 << QList<int>{};
+        QTest::newRow("unknown city") << QStringList{u"fuel"_s, u"Atlantis"_s} << false << 0 << QList<int>{};
+        QTest::newRow("help") << QStringList{u"--help"_s} << true << int(Cli::Command::Help) << QList<int>{};
+        QTest::newRow("version") << QStringList{u"-v"_s} << true << int(Cli::Command::Version) << QList<int>{};
+    }
+    void parse()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, ok);
+        QFETCH(int, command);
+        QFETCH(QList<int>, sources);
+        const Cli::Parsed parsed = Cli::Parse(args);
+        QCOMPARE(parsed.ok(), ok);
+        if (!ok) {
+            QCOMPARE(cli(args).status, int(Cli::UsageError));
+            return;
+        }
+        QCOMPARE(int(parsed.request.command), command);
+        QCOMPARE(parsed.request.sources, sources);
+    }
+
+    void values_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<int>("currency");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("city");
+        QTest::newRow("Turkish decimal comma") << QStringList{u"convert"_s, u"2,5"_s, u"eur"_s} << 2.5 << 1 << 1 << -1;
+        QTest::newRow("point, another source")
+            << QStringList{u"convert"_s, u"1500.25"_s, u"JPY"_s, u"--source"_s, u"akbank"_s} << 1500.25 << 5 << 3 << -1;
+        QTest::newRow("lira as TL") << QStringList{u"convert"_s, u"100"_s, u"TL"_s} << 100.0 << 0 << 1 << -1;
+        QTest::newRow("best with an amount") << QStringList{u"best"_s, u"usd"_s, u"--amount"_s, u"1000"_s} << 1000.0
+                                             << 2 << 1 << -1;
+        QTest::newRow("city with a hyphen") << QStringList{u"fuel"_s, u"istanbul-avrupa"_s} << 1.0 << -1 << 1 << 40;
+        QTest::newRow("city in capitals, two words")
+            << QStringList{u"fuel"_s, u"İSTANBUL"_s, u"AVRUPA"_s} << 1.0 << -1 << 1 << 40;
+        // The list's entry is "Diyarbakır " with a trailing blank.
+        QTest::newRow("dotless and dotted i") << QStringList{u"fuel"_s, u"DİYARBAKIR"_s} << 1.0 << -1 << 1 << 25;
+    }
+    void values()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(double, amount);
+        QFETCH(int, currency);
+        QFETCH(int, source);
+        QFETCH(int, city);
+        const Cli::Parsed parsed = Cli::Parse(args);
+        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        QCOMPARE(parsed.request.amount, amount);
+        QCOMPARE(parsed.request.currency, currency);
+        QCOMPARE(parsed.request.source, source);
+        QCOMPARE(parsed.request.city, city);
+    }
+
+    void defaultBulletinDate()
+    {
+        QCOMPARE(Cli::DefaultBulletinDate(QDate(2026, 12, 11)), QDate(2026, 12, 11)); // Friday
+        QCOMPARE(Cli::DefaultBulletinDate(QDate(2026, 12, 12)), QDate(2026, 12, 11)); // Saturday
+        QCOMPARE(Cli::DefaultBulletinDate(QDate(2026, 12, 13)), QDate(2026, 12, 11)); // Sunday
+        QCOMPARE(Cli::DefaultBulletinDate(QDate(2026, 12, 14)), QDate(2026, 12, 14));
+    }
+
+    // Every source updated and stored, then shown again from the store alone.
+    void updateThenShow()
+    {
+        const Outcome first = cli({u"update"_s, u"--json"_s});
+        QCOMPARE(first.status, int(Cli::Success));
+        QVERIFY2(first.err.isEmpty(), qPrintable(first.err));
+        const QJsonArray sources = first.json().value(u"sources").toArray();
+        QCOMPARE(sources.size(), 13);
+        QHash<QString, double> usdBuy;
+        for (const QJsonValue &v : sources) {
+            const QJsonObject s = v.toObject();
+            QVERIFY(s.value(u"ok").toBool());
+            QCOMPARE(s.value(u"outcome").toString(), u"stored"_s);
+            const QJsonArray items = s.value(u"items").toArray();
+            QCOMPARE(items.size(), 11);
+            for (const QJsonValue &i : items) {
+                QVERIFY(i.toObject().value(u"buy").isDouble());
+                QVERIFY(i.toObject().value(u"sell").isDouble());
+                QCOMPARE(i.toObject().value(u"trend").toString(), u"rose"_s);
+            }
+            if (s.value(u"source").toString() != u"altin")
+                usdBuy.insert(s.value(u"source").toString(), items.at(1).toObject().value(u"buy").toDouble());
+            QVERIFY(QDateTime::fromString(s.value(u"stamp").toString(), Qt::ISODate).isValid());
+        }
+        // The bulletin of the day asked for, stamped with that day.
+        QCOMPARE(QDateTime::fromString(sources.at(0).toObject().value(u"stamp").toString(), Qt::ISODate).date(),
+                 PageTime.date());
+
+        const Outcome again = cli({u"update"_s, u"akbank"_s, u"--json"_s});
+        QCOMPARE(again.status, int(Cli::Success));
+        const QJsonArray items = again.json().value(u"sources").toArray().at(0).toObject().value(u"items").toArray();
+        for (const QJsonValue &i : items)
+            QCOMPARE(i.toObject().value(u"trend").toString(), u"unchanged"_s);
+
+        const Outcome shown = cli({u"show"_s, u"all"_s, u"--json"_s});
+        QCOMPARE(shown.status, int(Cli::Success));
+        const QJsonArray stored = shown.json().value(u"sources").toArray();
+        QCOMPARE(stored.size(), 13);
+        for (const QJsonValue &v : stored) {
+            const QJsonObject s = v.toObject();
+            QVERIFY(QDateTime::fromString(s.value(u"stamp").toString(), Qt::ISODate).isValid());
+            if (s.value(u"source").toString() != u"altin")
+                QCOMPARE(s.value(u"items").toArray().at(1).toObject().value(u"buy").toDouble(),
+                         usdBuy.value(s.value(u"source").toString()));
+        }
+
+        // The table: Turkish decimal comma and trend words; CSV: one line per item.
+        const Outcome table = cli({u"update"_s, u"garanti"_s});
+        QVERIFY(table.out.contains(u"değişmedi"_s));
+        QVERIFY(table.out.contains(u"ABD Doları"_s));
+        QVERIFY(!table.out.contains(QRegularExpression(u"\\d\\.\\d"_s)));
+        const QStringList csv = cli({u"show"_s, u"garanti"_s, u"tcmb"_s, u"--csv"_s}).out.split(u"\r\n"_s, Qt::SkipEmptyParts);
+        QCOMPARE(csv.size(), 1 + 22);
+        QCOMPARE(csv.first(), u"Kaynak,Cins,Alış,Satış,Güncelleme"_s);
+        QVERIFY(csv.at(1).startsWith(u"Garanti,Euro,"_s));
+        QCOMPARE(csv.at(12).section(u',', 0, 1), u"TCMB,Euro"_s);
+    }
+
+    // A failing source is named on stderr; the others are stored; the status says so.
+    void oneSourceFails()
+    {
+        const Outcome o = cli({u"update"_s, u"tcmb"_s, u"akbank"_s, u"--date"_s, u"2026-12-06"_s, u"--json"_s});
+        QCOMPARE(o.status, int(Cli::SourceFailed));
+        QVERIFY2(o.err.contains(u"TCMB"_s) && o.err.contains(u"Bu Tarihe Ait Döviz Kuru Bulunamadı !"_s), qPrintable(o.err));
+        const QJsonArray sources = o.json().value(u"sources").toArray();
+        QCOMPARE(sources.at(0).toObject().value(u"ok").toBool(), false);
+        QCOMPARE(sources.at(0).toObject().value(u"outcome").toString(), u"no-bulletin"_s);
+        QCOMPARE(sources.at(1).toObject().value(u"ok").toBool(), true);
+        QCOMPARE(RateStore(storeFile()).ReadString(u"AkBank Alış", u"USD").isEmpty(), false);
+    }
+
+    void storeUnusable()
+    {
+        writeFile(m_dir.filePath(u"plain"_s), "x");
+        Cli::Environment e = environment();
+        e.storePath = m_dir.filePath(u"plain/Kurlar.INI"_s);
+        const Outcome o = cli({u"update"_s, u"akbank"_s}, e);
+        QCOMPARE(o.status, int(Cli::StoreUnusable));
+        QVERIFY(o.err.contains(u"AkBank"_s));
+    }
+
+    // The calculator's arithmetic at a source's stored buy rates.
+    void convert()
+    {
+        writeFile(storeFile(), "[Serbest Piyasa Al\xFD\xFE]\r\nEURO=50\r\nUSD=40\r\nJPY=0.25\r\n"
+                               "[SerbestPiyasa Son G\xFCncelleme]\r\nTarih=07.12.2026\r\nSaat=11:30:00\r\n");
+        const Outcome o = cli({u"convert"_s, u"100"_s, u"USD"_s, u"--json"_s});
+        QCOMPARE(o.status, int(Cli::Success));
+        QVERIFY2(o.err.isEmpty(), qPrintable(o.err));
+        QHash<QString, double> results;
+        for (const QJsonValue &v : o.json().value(u"results").toArray())
+            results.insert(v.toObject().value(u"currency").toString(), v.toObject().value(u"amount").toDouble());
+        QCOMPARE(results.size(), 12);
+        QCOMPARE(results.value(u"TRY"_s), 4000.0);
+        QCOMPARE(results.value(u"USD"_s), 100.0);
+        QCOMPARE(results.value(u"EUR"_s), 80.0);
+        QCOMPARE(results.value(u"JPY"_s), 16000.0);
+
+        const Outcome table = cli({u"convert"_s, u"100"_s, u"usd"_s});
+        QVERIFY2(table.out.contains(QRegularExpression(u"TRY  Türk Lirası +4\\.000\\n"_s)), qPrintable(table.out));
+        QVERIFY(table.out.contains(QRegularExpression(u"JPY  Japon Yeni +16\\.000\\n"_s)));
+
+        // A source never updated: the window's defaults, and a warning.
+        QVERIFY(cli({u"convert"_s, u"1"_s, u"usd"_s, u"--source"_s, u"akbank"_s}).err.contains(u"Uyarı"_s));
+    }
+
+    // The cheapest place to buy and the dearest to sell; the bulletin is only a reference.
+    void best()
+    {
+        writeFile(storeFile(), "[Merkez Bankas\xFD Al\xFD\xFE]\r\nUSD=30\r\n[Merkez Bankas\xFD Sat\xFD\xFE]\r\nUSD=30.5\r\n"
+                               "[AkBank Al\xFD\xFE]\r\nUSD=42.10\r\n[AkBank Sat\xFD\xFE]\r\nUSD=43.00\r\n"
+                               "[Garanti Al\xFD\xFE]\r\nUSD=42.30\r\n[Garanti Sat\xFD\xFE]\r\nUSD=43.20\r\n"
+                               "[Ziraat Al\xFD\xFE]\r\nUSD=42.30\r\n[Ziraat Sat\xFD\xFE]\r\nUSD=43.00\r\n"
+                               "[Teb Al\xFD\xFE]\r\nUSD=abc\r\n[Teb Sat\xFD\xFE]\r\nUSD=0\r\n");
+        const Outcome o = cli({u"best"_s, u"usd"_s, u"--amount"_s, u"1000"_s, u"--json"_s});
+        QCOMPARE(o.status, int(Cli::Success));
+        const QJsonObject doc = o.json();
+        QCOMPARE(doc.value(u"bestBuy").toArray(), (QJsonArray{u"akbank"_s, u"ziraat"_s}));
+        QCOMPARE(doc.value(u"bestSell").toArray(), (QJsonArray{u"garanti"_s, u"ziraat"_s}));
+        QHash<QString, QJsonObject> by;
+        for (const QJsonValue &v : doc.value(u"sources").toArray())
+            by.insert(v.toObject().value(u"source").toString(), v.toObject());
+        QCOMPARE(by.size(), 12);
+        QCOMPARE(by[u"garanti"_s].value(u"cost").toDouble(), 43200.0);
+        QCOMPARE(by[u"garanti"_s].value(u"overBest").toDouble(), 200.0);
+        QVERIFY(by[u"tcmb"_s].value(u"reference").toBool());
+        QVERIFY(by[u"teb"_s].value(u"buy").isNull());
+        QVERIFY(by[u"teb"_s].value(u"sell").isNull());
+        QVERIFY(by[u"halkbank"_s].value(u"stamp").isNull());
+
+        // Nothing stored at all: said, and nothing marked.
+        QFile::remove(storeFile());
+        const Outcome empty = cli({u"best"_s, u"eur"_s, u"--json"_s});
+        QVERIFY(empty.json().value(u"bestBuy").toArray().isEmpty());
+        QVERIFY(empty.err.contains(u"tarvena-cli update"_s));
+    }
+
+    void fuel()
+    {
+        const Outcome o = cli({u"fuel"_s, u"istanbul-avrupa"_s, u"--json"_s});
+        QCOMPARE(o.status, int(Cli::Success));
+        const QJsonObject doc = o.json();
+        QCOMPARE(doc.value(u"city").toString(), u"İstanbul Avrupa"_s);
+        const QJsonArray prices = doc.value(u"prices").toArray();
+        QVERIFY(!prices.isEmpty());
+        for (const QJsonValue &v : prices)
+            QVERIFY(v.toObject().value(u"price").toDouble() > 10);
+
+        Cli::Environment dead = environment();
+        dead.fuelHost = u"127.0.0.1:1"_s;
+        const Outcome failed = cli({u"fuel"_s, u"izmir"_s}, dead);
+        QCOMPARE(failed.status, int(Cli::SourceFailed));
+        QVERIFY(failed.err.contains(u"İzmir"_s));
+    }
+
+    // The program as a whole process: help, a usage error, the store's figures.
+    void wholeProgram()
+    {
+        QProcess p;
+        p.start(QStringLiteral(TARVENA_CLI), {u"--version"_s});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).startsWith(u"tarvena-cli "_s));
+
+        p.start(QStringLiteral(TARVENA_CLI), {u"cevir"_s});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(u"Bilinmeyen komut"_s));
+
+        QTemporaryDir tmp;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"TMPDIR"_s, tmp.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARVENA_CLI), {u"show"_s, u"akbank"_s, u"--json"_s});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QCOMPARE(doc.value(u"sources").toArray().at(0).toObject().value(u"source").toString(), u"akbank"_s);
+    }
+
+    // The window and the command line update different sources at the same moment
+    // into one store: every figure of both ends up there, and the window shows at
+    // its next start what the command line stored.
+    void windowAndCommandLineAtOnce()
+    {
+        QTemporaryDir tmp;
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        MessageBox::setHook([](const QString &, const QString &, QMessageBox::Icon) {});
+        SetUpdateHostsForTesting(m_server->hostPort(), m_server->hostPort(), m_server->hostPort());
+        Cli::Environment e = environment();
+        e.storePath.clear(); // the window's store
+        {
+            TFormMain window;
+            const QStringList buttons{u"bsSkinSpeedButton2"_s, u"bsSkinSpeedButton6"_s, u"bsSkinSpeedButton8"_s,
+                                      u"bsSkinSpeedButton24"_s}; // AkBank, Garanti, YapıKredi, gold
+            Outcome fromCli;
+            std::unique_ptr<QThread> cliThread(QThread::create([&] {
+                fromCli = cli({u"update"_s, u"serbest"_s, u"sekerbank"_s, u"isbank"_s, u"ziraat"_s, u"teb"_s,
+                               u"halkbank"_s, u"vakifbank"_s, u"finansbank"_s}, e);
+            }));
+            cliThread->start();
+            for (const QString &b : buttons)
+                window.control<QAbstractButton>(b)->click();
+            for (const QString &b : buttons)
+                QTRY_VERIFY_WITH_TIMEOUT(window.control<QAbstractButton>(b)->isEnabled(), 30000);
+            QVERIFY(cliThread->wait(30000));
+            QCOMPARE(fromCli.status, int(Cli::Success));
+        }
+        const Outcome shown = cli({u"show"_s, u"--json"_s}, e);
+        int complete = 0;
+        for (const QJsonValue &v : shown.json().value(u"sources").toArray()) {
+            const QJsonObject s = v.toObject();
+            if (s.value(u"source").toString() == u"tcmb")
+                continue;
+            bool all = !s.value(u"stamp").isNull();
+            for (const QJsonValue &i : s.value(u"items").toArray())
+                all = all && i.toObject().value(u"buy").isDouble() && i.toObject().value(u"sell").isDouble();
+            QVERIFY2(all, qPrintable(s.value(u"source").toString()));
+            ++complete;
+        }
+        QCOMPARE(complete, 12);
+
+        // The next start shows what the command line stored (Ziraat's dollar, buy box).
+        const double ziraatUsd = shown.json().value(u"sources").toArray().at(7).toObject().value(u"items").toArray()
+                                     .at(1).toObject().value(u"buy").toDouble();
+        TFormMain next;
+        QCOMPARE(next.control<TImageEdit>("bsSkinEdit291")->text(), QString::number(ziraatUsd, 'f', 4) + u"  TL"_s);
+        SetUpdateHostsForTesting({}, {}, {});
+        MessageBox::setHook({});
+        qunsetenv("TMPDIR");
+    }
+};
+
+QTEST_MAIN(TestCli)
+#include "tst_cli.moc"
