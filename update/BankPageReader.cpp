@@ -73,8 +73,8 @@ void RunBankPageReader(int row, RunContext &context)
     // All comparisons before the first write, so each is with the previous run.
     for (const int i : BankTrendOrder) {
         const BankCurrency &currency = BankCurrencies[std::size_t(i)];
-        const double fresh = Figure(buyValues[std::size_t(i)]);
-        const double stored = store.ReadFloat(buySection, currency.key, 0);
+        const long double fresh = WideFigure(buyValues[std::size_t(i)]);
+        const long double stored = store.ReadLongDouble(buySection, currency.key, 0);
         const int image = TrendImageIndex(fresh, stored);
         sink.setEditImage(EditName(reader.editBase + currency.buyEditOffset), image);
         sink.setEditImage(EditName(reader.editBase + currency.sellEditOffset), image);

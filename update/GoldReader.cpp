@@ -47,7 +47,7 @@ void RunGoldReader(RunContext &context)
     const QString sellSection = source.sellSection();
     for (std::size_t i = 0; i < count; ++i) {
         const GoldKind &kind = GoldKinds[i];
-        const int image = TrendImageIndex(Figure(buyValues[i]), store.ReadFloat(buySection, kind.key, kind.trendDefault));
+        const int image = TrendImageIndex(WideFigure(buyValues[i]), store.ReadLongDouble(buySection, kind.key, kind.trendDefault));
         sink.setEditImage(kind.buyEdit.toString(), image);
         sink.setEditImage(kind.sellEdit.toString(), image);
     }

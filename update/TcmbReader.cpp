@@ -71,7 +71,7 @@ void RunTcmbReader(RunContext &context)
     const QString sellSection = source.sellSection();
     for (std::size_t i = 0; i < count; ++i) {
         const TcmbCurrency &currency = TcmbCurrencies[i];
-        const int image = TrendImageIndex(Figure(buyValues[i]), store.ReadFloat(buySection, currency.key, 0));
+        const int image = TrendImageIndex(WideFigure(buyValues[i]), store.ReadLongDouble(buySection, currency.key, 0));
         sink.setEditImage(currency.buyEdit.toString(), image);
         sink.setEditImage(currency.sellEdit.toString(), image);
     }

@@ -407,8 +407,14 @@ void TestReaders::yen()
 
 void TestReaders::trendImagesFollowStoredBuyValues()
 {
-    m_server->setPage("/banka", BankPage(BankQuotes(QStringLiteral("/banka"))));
+    Quotes quotes = BankQuotes(QStringLiteral("/banka"));
+    // Moves of exactly 0.001, decided in long double: unchanged and rose.
+    quotes[u"SAR"_qs].buy = "0.7014";
+    quotes[u"CHF"_qs].buy = "2.0140";
+    m_server->setPage("/banka", BankPage(quotes));
     RateStore rates = store();
+    rates.WriteString(u"Serbest Piyasa Alış"_qs, u"SAR"_qs, u"0.7004"_qs);
+    rates.WriteString(u"Serbest Piyasa Alış"_qs, u"CHF"_qs, u"2.0130"_qs);
     rates.WriteString(u"Serbest Piyasa Alış"_qs, u"EURO"_qs, u"9.9999"_qs);   // fell
     rates.WriteString(u"Serbest Piyasa Alış"_qs, u"USD"_qs, u"1.5123"_qs);    // unchanged
     rates.WriteString(u"Serbest Piyasa Alış"_qs, u"GBP"_qs, u"abc"_qs);       // unreadable: 0, rose
@@ -426,6 +432,14 @@ void TestReaders::trendImagesFollowStoredBuyValues()
     QCOMPARE(run.sink.image(u"bsSkinEdit253"_qs), 13);
     QCOMPARE(run.sink.image(u"bsSkinEdit258"_qs), 12);
     QCOMPARE(run.sink.image(u"bsSkinEdit248"_qs), 12);
+    const BankReaderRow &reader = BankReaderRows[0];
+    for (const BankCurrency &currency : BankCurrencies) {
+        const int expected = currency.key == u"SAR"_qs ? 13 : currency.key == u"CHF"_qs ? 12 : -1;
+        if (expected < 0)
+            continue;
+        QCOMPARE(run.sink.image(EditName(reader.editBase + currency.buyEditOffset)), expected);
+        QCOMPARE(run.sink.image(EditName(reader.editBase + currency.sellEditOffset)), expected);
+    }
 }
 
 void TestReaders::pageEndingEarly()
