@@ -45,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CrossRates::ResultTexts(rates, text, base, decimalsIndex, decimalSep, groupSep);
 
     const std::optional<double> number = ParseNumber(text, decimalSep);
+    // The wide reading takes the same texts; only its range and precision are larger.
+    const std::optional<long double> wide = ParseLongDouble(text, decimalSep);
+    if (number && (!wide || std::fabs(*wide - *number) > std::fabs(*wide) * 1e-15L + 1e-300L))
+        Fuzz::Fail("the long double reading differs", text);
     if (!number)
         return 0;
     if (!std::isfinite(*number))

@@ -11,9 +11,10 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-} // namespace
-
-std::optional<double> ParseNumber(QStringView text, QChar decimalSeparator)
+// Read straight into T: a text read into double first and widened afterwards
+// would carry double's rounding into the wider type.
+template<class T>
+std::optional<T> parseAs(QStringView text, QChar decimalSeparator)
 {
     // Rebuilt as plain ASCII with '.' so that neither the C library's locale nor
     // the regional settings decide what a number is.
@@ -69,7 +70,7 @@ std::optional<double> ParseNumber(QStringView text, QChar decimalSeparator)
     if (i != n)
         return std::nullopt;
 
-    double value = 0;
+    T value = 0;
     const char *first = ascii.data();
     const char *last = first + ascii.size();
     const auto [ptr, ec] = std::from_chars(first, last, value);
@@ -81,7 +82,7 @@ std::optional<double> ParseNumber(QStringView text, QChar decimalSeparator)
         const auto point = mantissa.find('.');
         const auto firstNonZero = mantissa.find_first_not_of("-0.");
         if (firstNonZero == std::string::npos)
-            return ascii.front() == '-' ? -0.0 : 0.0;
+            return ascii.front() == '-' ? -T(0) : T(0);
         const long long intEnd = point == std::string::npos ? static_cast<long long>(mantissa.size()) : static_cast<long long>(point);
         long long magnitude = intEnd - static_cast<long long>(firstNonZero);
         if (static_cast<long long>(firstNonZero) > intEnd)
@@ -99,11 +100,23 @@ std::optional<double> ParseNumber(QStringView text, QChar decimalSeparator)
         }
         if (magnitude + exponent > 0)
             return std::nullopt;
-        return ascii.front() == '-' ? -0.0 : 0.0;
+        return ascii.front() == '-' ? -T(0) : T(0);
     }
     if (ec != std::errc() || ptr != last || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+} // namespace
+
+std::optional<double> ParseNumber(QStringView text, QChar decimalSeparator)
+{
+    return parseAs<double>(text, decimalSeparator);
+}
+
+std::optional<long double> ParseLongDouble(QStringView text, QChar decimalSeparator)
+{
+    return parseAs<long double>(text, decimalSeparator);
 }
 
 QString FormatGeneral(double value, QChar decimalSeparator)

@@ -8,6 +8,8 @@
 // optional blanks, an optional sign, digits with at most one decimal separator
 // (a lone separator reads as 0), an optional exponent, optional blanks, nothing else.
 std::optional<double> ParseNumber(QStringView text, QChar decimalSeparator);
+// The same syntax read directly into the widest floating type, for the trend rule.
+std::optional<long double> ParseLongDouble(QStringView text, QChar decimalSeparator);
 
 // Shortest general decimal text with at most 15 significant digits, scientific
 // notation only for very small or very large values (0.01642, 1.5E-6).

@@ -314,6 +314,13 @@ double toFloat(const QString &text, double defaultValue)
     return ParseNumber(text, DecimalSeparator()).value_or(defaultValue);
 }
 
+long double toLongDouble(const QString &text, long double defaultValue)
+{
+    if (text.isEmpty())
+        return defaultValue;
+    return ParseLongDouble(text, DecimalSeparator()).value_or(defaultValue);
+}
+
 } // namespace
 
 RateStore::RateStore(const QString &path)
@@ -341,6 +348,11 @@ QString RateStore::ReadString(QStringView section, QStringView key, const QStrin
 double RateStore::ReadFloat(QStringView section, QStringView key, double defaultValue) const
 {
     return toFloat(ReadString(section, key), defaultValue);
+}
+
+long double RateStore::ReadLongDouble(QStringView section, QStringView key, long double defaultValue) const
+{
+    return toLongDouble(ReadString(section, key), defaultValue);
 }
 
 namespace {
@@ -410,6 +422,11 @@ QString RateStoreEdit::ReadString(QStringView section, QStringView key, const QS
 double RateStoreEdit::ReadFloat(QStringView section, QStringView key, double defaultValue) const
 {
     return toFloat(ReadString(section, key), defaultValue);
+}
+
+long double RateStoreEdit::ReadLongDouble(QStringView section, QStringView key, long double defaultValue) const
+{
+    return toLongDouble(ReadString(section, key), defaultValue);
 }
 
 void RateStoreEdit::WriteString(QStringView section, QStringView key, const QString &value)
@@ -497,6 +514,11 @@ QString RateStoreSnapshot::ReadString(QStringView section, QStringView key, cons
 double RateStoreSnapshot::ReadFloat(QStringView section, QStringView key, double defaultValue) const
 {
     return toFloat(ReadString(section, key), defaultValue);
+}
+
+long double RateStoreSnapshot::ReadLongDouble(QStringView section, QStringView key, long double defaultValue) const
+{
+    return toLongDouble(ReadString(section, key), defaultValue);
 }
 
 void UseProgramLocale()

@@ -32,6 +32,8 @@ public:
     QString filePath() const { return m_path; }
 
     double ReadFloat(QStringView section, QStringView key, double defaultValue) const;
+    // ReadFloat straight into the widest floating type, for the trend rule.
+    long double ReadLongDouble(QStringView section, QStringView key, long double defaultValue) const;
     QString ReadString(QStringView section, QStringView key, const QString &defaultValue = {}) const;
     void WriteString(QStringView section, QStringView key, const QString &value);
     void WriteDate(QStringView section, QStringView key, QDate date);
@@ -54,6 +56,7 @@ class RateStoreSnapshot
 {
 public:
     double ReadFloat(QStringView section, QStringView key, double defaultValue) const;
+    long double ReadLongDouble(QStringView section, QStringView key, long double defaultValue) const;
     QString ReadString(QStringView section, QStringView key, const QString &defaultValue = {}) const;
 
 private:
@@ -78,6 +81,7 @@ class RateStoreEdit
 public:
     QString ReadString(QStringView section, QStringView key, const QString &defaultValue = {}) const;
     double ReadFloat(QStringView section, QStringView key, double defaultValue) const;
+    long double ReadLongDouble(QStringView section, QStringView key, long double defaultValue) const;
     void WriteString(QStringView section, QStringView key, const QString &value);
     void WriteDate(QStringView section, QStringView key, QDate date);
     void WriteTime(QStringView section, QStringView key, QTime time);

@@ -7,7 +7,6 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,9 +15,34 @@
 #ifdef Q_OS_UNIX
 namespace {
 
-[[noreturn]] void refuse(const QString &folder, const char *reason)
+// The message reaches the user (the fuel tab shows it), so it is Turkish, UTF-8.
+[[noreturn]] void refuse(const QString &folder, const QString &reason)
 {
-    throw std::runtime_error("Unsafe temporary folder " + folder.toStdString() + ": " + reason);
+    throw std::runtime_error(QStringLiteral("Geçici klasör kullanılamıyor: %1 (%2)").arg(folder, reason).toStdString());
+}
+
+// The C library words its errors in English; the common ones in Turkish.
+QString systemError(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("erişim izni yok");
+    case ENOENT:
+        return QStringLiteral("yol bulunamadı");
+    case ENOTDIR:
+        return QStringLiteral("yoldaki bir öğe klasör değil");
+    case ENOSPC:
+        return QStringLiteral("diskte yer yok");
+    case EROFS:
+        return QStringLiteral("salt okunur dosya sistemi");
+    case ELOOP:
+        return QStringLiteral("yolda bağlantı döngüsü var");
+    case ENAMETOOLONG:
+        return QStringLiteral("yol çok uzun");
+    default:
+        return QStringLiteral("sistem hatası %1").arg(error);
+    }
 }
 
 } // namespace
@@ -38,26 +62,27 @@ QString TempFolderPath()
     const QString folder = base + QStringLiteral("/tarvena-") + QString::number(::getuid());
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        refuse(folder, std::strerror(errno));
+        refuse(folder, systemError(errno));
     // Checked through a descriptor opened without following links, so the folder
     // cannot be swapped between the check and the repair.
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        refuse(folder, errno == ELOOP || errno == ENOTDIR ? "not a directory (a link or a file)" : std::strerror(errno));
+        refuse(folder, errno == ELOOP || errno == ENOTDIR ? QStringLiteral("klasör değil (bir bağlantı ya da dosya)")
+                                                          : systemError(errno));
     struct stat st {};
     const bool statted = ::fstat(fd, &st) == 0;
     const int statErrno = errno;
-    const char *problem = nullptr;
+    QString problem;
     if (!statted)
-        problem = std::strerror(statErrno);
+        problem = systemError(statErrno);
     else if (!S_ISDIR(st.st_mode))
-        problem = "not a directory";
+        problem = QStringLiteral("klasör değil");
     else if (st.st_uid != ::getuid())
-        problem = "owned by another user";
+        problem = QStringLiteral("başka bir kullanıcıya ait");
     else if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
-        problem = "open to other users and cannot be made private";
+        problem = QStringLiteral("başka kullanıcılara açık ve kapatılamıyor");
     ::close(fd);
-    if (problem)
+    if (!problem.isEmpty())
         refuse(folder, problem);
     return folder + QLatin1Char('/');
 #else

@@ -1,49 +1,52 @@
 #include "core/store/Win1254.h"
 
 #include <QHash>
-#include <QStringDecoder>
 
 #include <array>
 
 namespace {
 
-// The code page is single-byte, so one table built from the system converter
-// once serves every conversion; the store converts names on every operation.
-struct Tables
-{
-    std::array<char16_t, 256> toUnicode{};
-    QHash<char16_t, char> fromUnicode;
+// The upper half of code page 1254 (bytes 0x80 to 0xFF); the lower half is ASCII.
+// Carried here rather than asked of a converter: Qt built without ICU has none for
+// it, and a silent Latin-1 stand-in would break every Turkish name in the store.
+// Bytes the code page leaves undefined travel as the C1 control of the same
+// value, both ways, as Windows' own tables do.
+constexpr std::array<char16_t, 128> UpperHalf{{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x008E, 0x008F, // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x009E, 0x0178, // 98
+    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7, // A0
+    0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF, // A8
+    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF, // B8
+    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7, // C0
+    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF, // C8
+    0x011E, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7, // D0
+    0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x0130, 0x015E, 0x00DF, // D8
+    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7, // E0
+    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF, // E8
+    0x011F, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7, // F0
+    0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x0131, 0x015F, 0x00FF, // F8
+}};
 
-    Tables()
-    {
-        QStringDecoder decoder("windows-1254", QStringConverter::Flag::Stateless);
-        for (int b = 0; b < 256; ++b) {
-            char16_t u = char16_t(b);  // Latin-1 where no converter is available
-            if (decoder.isValid()) {
-                const char c = char(b);
-                const QString s = decoder.decode(QByteArrayView(&c, 1));
-                if (s.size() == 1 && s.at(0) != QChar::ReplacementCharacter)
-                    u = s.at(0).unicode();
-            }
-            // Bytes the code page leaves undefined travel as the C1 control of
-            // the same value, both ways, as Windows' own tables do.
-            toUnicode[std::size_t(b)] = u;
-            fromUnicode.insert(u, char(b));
-        }
-    }
-};
-
-const Tables &tables()
+// The reverse of the upper half; the store converts names on every operation.
+const QHash<char16_t, char> &fromUnicode()
 {
-    static const Tables t;
-    return t;
+    static const QHash<char16_t, char> table = [] {
+        QHash<char16_t, char> t;
+        for (std::size_t i = 0; i < UpperHalf.size(); ++i)
+            t.insert(UpperHalf[i], char(0x80 + i));
+        return t;
+    }();
+    return table;
 }
 
 } // namespace
 
 QByteArray ToWin1254(QStringView text)
 {
-    const Tables &t = tables();
+    const QHash<char16_t, char> &upper = fromUnicode();
     QByteArray out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -52,19 +55,20 @@ QByteArray ToWin1254(QStringView text)
             out.append(char(u));
             continue;
         }
-        const auto it = t.fromUnicode.constFind(u);
+        const auto it = upper.constFind(u);
         // A character the code page lacks becomes '?' as in Windows' conversion.
-        out.append(it != t.fromUnicode.cend() ? *it : '?');
+        out.append(it != upper.cend() ? *it : '?');
     }
     return out;
 }
 
 QString FromWin1254(QByteArrayView bytes)
 {
-    const Tables &t = tables();
     QString out(bytes.size(), Qt::Uninitialized);
     QChar *dst = out.data();
-    for (const char b : bytes)
-        *dst++ = QChar(t.toUnicode[static_cast<unsigned char>(b)]);
+    for (const char b : bytes) {
+        const auto byte = static_cast<unsigned char>(b);
+        *dst++ = QChar(byte < 0x80 ? char16_t(byte) : UpperHalf[byte - 0x80]);
+    }
     return out;
 }

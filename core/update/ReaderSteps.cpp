@@ -29,6 +29,14 @@ double Figure(QByteArrayView value)
     return *number;
 }
 
+long double WideFigure(QByteArrayView value)
+{
+    const std::optional<long double> number = ParseLongDouble(Text(value), u'.');
+    if (!number)
+        throw PageValueError("not a number: " + value.toByteArray().toStdString());
+    return *number;
+}
+
 QByteArray PerUnit(QByteArrayView value, int divisor)
 {
     return FormatGeneral(Figure(value) / divisor, u'.').toLatin1();

@@ -23,6 +23,8 @@ Figures CutFigures(QByteArrayView buyCopy, QByteArrayView sellCopy, QByteArrayVi
 
 // A figure cut from a page as a number ('.' decimals); throws PageValueError.
 double Figure(QByteArrayView value);
+// The same read directly into long double, as the trend rule compares.
+long double WideFigure(QByteArrayView value);
 
 // A figure quoted for 100 units turned into the text of one unit (shortest general form).
 QByteArray PerUnit(QByteArrayView value, int divisor);

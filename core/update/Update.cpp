@@ -138,7 +138,7 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
     // Both copies of an item are cut where its name stands in the sell copy.
     std::array<QByteArray, RowCount> buyValues;
     std::array<QByteArray, RowCount> sellValues;
-    std::array<double, RowCount> fresh{};
+    std::array<long double, RowCount> fresh{};
     try {
         for (std::size_t row = 0; row < RowCount; ++row) {
             const ItemCut &cut = cuts[row];
@@ -152,7 +152,7 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
             }
         }
         for (std::size_t row = 0; row < RowCount; ++row)
-            fresh[row] = Figure(buyValues[row]);
+            fresh[row] = WideFigure(buyValues[row]);
     } catch (const std::exception &e) {
         fail(RunOutcome::BadFigure, QString::fromStdString(e.what()));
         storeStampOnly();
@@ -175,8 +175,8 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
             // All comparisons before the first write, so each is with the previous run.
             for (const int row : writeOrder) {
                 const auto r = std::size_t(row);
-                const double fallback = source.isGold() ? Sources::GoldKinds()[r].trendDefault : 0;
-                const double stored = edit.ReadFloat(buySection, Sources::ItemKey(sourceIndex, row), fallback);
+                const long double fallback = source.isGold() ? Sources::GoldKinds()[r].trendDefault : 0;
+                const long double stored = edit.ReadLongDouble(buySection, Sources::ItemKey(sourceIndex, row), fallback);
                 result.rows[r].trend = TrendImageIndex(fresh[r], stored);
             }
             for (const int row : writeOrder) {

@@ -24,7 +24,7 @@ QString advFilePath()
     return QDir::cleanPath(TempFolderPath() + QStringLiteral("/Adv.xml"));
 }
 
-// The link bar: the feed download when the window is first shown, the rotation
+// The link bar: the feed download whenever the window is shown, the rotation
 // every 7 seconds and the click on the shown entry.
 class TAdvertisement final : public QObject
 {
@@ -42,25 +42,37 @@ public:
         connect(m_timer, &QTimer::timeout, this, &TAdvertisement::Timer1Timer);
         m_timer->start();
         form.installEventFilter(this);
+        // Also keeps the entry's hint from showing: tooltips are off on the main window.
+        m_label->installEventFilter(this);
     }
 
 public slots:
     void FormShow()
     {
-        bool present = false;
+        // A show while a download is on its way is served by that one.
+        if (m_downloading)
+            return;
+        QString path;
         try {
-            const QString path = advFilePath();
-            present = DownloadToFile(AdvFeedUrl(), path) && QFile::exists(path);
+            path = advFilePath();
         } catch (const std::exception &) {
             // No usable temporary folder: no feed either.
+            return feedDownloaded(false);
         }
-        // Once stopped the bar stays empty for the rest of the run.
-        if (!present)
-            m_timer->stop();
+        // In the background: a slow advertisement server must never hold up the window.
+        m_downloading = true;
+        DownloadToFileInBackground(AdvFeedUrl(), path, this, [this, path](bool ok) {
+            m_downloading = false;
+            feedDownloaded(ok && QFile::exists(path));
+        });
     }
 
     void Timer1Timer()
     {
+        // The rotation starts when the feed of this run is there, not with a copy
+        // an earlier run left behind.
+        if (m_downloading && !m_feedArrived)
+            return;
         std::optional<AdvEntry> entry;
         try {
             entry = ReadAdvEntryFile(advFilePath(), AdvFeedRandom());
@@ -71,10 +83,7 @@ public slots:
             return;
         m_label->setText(entry->client);
         m_link = entry->link;
-        if (!m_clickAttached) {
-            m_clickAttached = true;
-            m_label->installEventFilter(this);
-        }
+        m_clickAttached = true;
         m_label->setToolTip(entry->hint);
         m_label->setCursor(Qt::PointingHandCursor);
         QPalette palette = m_label->palette();
@@ -95,10 +104,13 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == &m_form && event->type() == QEvent::Show && !m_shown) {
-            m_shown = true;
+        // The program's own showing (the start, a restore from the tray), not the
+        // window system's mapping of a minimized window.
+        if (watched == &m_form && event->type() == QEvent::Show && !event->spontaneous()) {
             FormShow();
-        } else if (watched == m_label && event->type() == QEvent::MouseButtonRelease) {
+        } else if (watched == m_label && event->type() == QEvent::ToolTip) {
+            return true;
+        } else if (watched == m_label && m_clickAttached && event->type() == QEvent::MouseButtonRelease) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton && m_label->rect().contains(mouse->position().toPoint()))
                 bsSkinLinkLabel1Click();
@@ -107,11 +119,20 @@ protected:
     }
 
 private:
+    void feedDownloaded(bool present)
+    {
+        if (present)
+            m_feedArrived = true;
+        else
+            m_timer->stop(); // once stopped the bar stays as it is for the rest of the run
+    }
+
     TFormMain &m_form;
     QLabel *m_label;
     QTimer *m_timer;
     QString m_link;
-    bool m_shown = false;
+    bool m_downloading = false;
+    bool m_feedArrived = false;
     bool m_clickAttached = false;
 };
 
@@ -123,9 +144,14 @@ void OpenAdvLink(QWidget *parent, const QString &link)
         MessageBox::showError(parent, QStringLiteral("Bir Problem Oluştu!"));
         return;
     }
+    // A link written without a scheme but starting with "www." is a web address,
+    // as the desktop's shell guesses it.
+    QString address = link.trimmed();
+    if (address.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        address.prepend(QLatin1String("http://"));
     // The feed is not authenticated: only web and mail addresses are opened,
     // never a local file or program (Shell refuses every other scheme).
-    Shell::open(QUrl(link.trimmed(), QUrl::StrictMode));
+    Shell::open(QUrl(address, QUrl::StrictMode));
 }
 
 void InstallAdvertisement(TFormMain &form)

@@ -103,7 +103,7 @@ private:
                 return feed.error;
             fill(feed.rows);
         } catch (const std::exception &e) {
-            return QString::fromLocal8Bit(e.what());
+            return QString::fromUtf8(e.what());
         }
         return {};
     }

@@ -19,6 +19,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QToolButton>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -161,13 +162,72 @@ TSupportersBrowser::TSupportersBrowser(QWidget *parent)
 
 QVariant TSupportersBrowser::loadResource(int type, const QUrl &name)
 {
-    Q_UNUSED(type);
     // A null answer lets the document decode data: addresses itself. Anything else
-    // gets an empty, non-null answer so that no one goes looking for it, not even
-    // in the local file system.
+    // not taken from the page's host gets an empty, non-null answer so that no one
+    // goes looking for it, not even in the local file system.
     if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
         return {};
-    return QVariant(QByteArray());
+    const QUrl url = m_pageUrl.resolved(name);
+    if ((type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource) || !fromPageHost(url))
+        return QVariant(QByteArray());
+    const auto it = m_fetched.constFind(url);
+    if (it == m_fetched.cend()) {
+        fetch(url);
+        return QVariant(QByteArray());
+    }
+    if (type == QTextDocument::StyleSheetResource)
+        return QString::fromUtf8(*it);
+    return *it;
+}
+
+void TSupportersBrowser::showPage(const QString &html)
+{
+    m_html = html;
+    setHtml(html);
+}
+
+bool TSupportersBrowser::fromPageHost(const QUrl &url) const
+{
+    const QString scheme = url.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty()
+        && url.host().compare(m_pageUrl.host(), Qt::CaseInsensitive) == 0 && url.port() == m_pageUrl.port();
+}
+
+void TSupportersBrowser::fetch(const QUrl &url)
+{
+    // Marked as asked for at once; a page cannot have more fetched than this.
+    m_fetched.insert(url, QByteArray());
+    if (m_fetched.size() > MaxResources)
+        return;
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    // A redirect must not lead the fetch to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(TForm1::PageTimeoutMs);
+    QNetworkReply *reply = m_network->get(request);
+    ++m_pending;
+    QTimer::singleShot(TForm1::PageTimeoutMs, reply, [reply] { reply->abort(); });
+    auto body = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, this, [reply, body] {
+        *body += reply->readAll();
+        if (body->size() > TForm1::PageSizeLimit)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, url] {
+        reply->deleteLater();
+        if (reply->error() == QNetworkReply::NoError) {
+            *body += reply->readAll();
+            if (body->size() <= TForm1::PageSizeLimit)
+                m_fetched.insert(url, *body);
+        }
+        if (--m_pending > 0)
+            return;
+        // Laid out anew: a stylesheet applies only while the page is read.
+        setHtml(m_html);
+        if (m_pending == 0)
+            emit resourcesLoaded();
+    });
 }
 
 TForm1::TForm1(QWidget *parent)
@@ -303,7 +363,7 @@ void TForm1::pageDownloaded()
         emit pageFinished(false);
         return;
     }
-    m_browser->setHtml(decodePage(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()));
+    m_browser->showPage(decodePage(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()));
     emit pageFinished(true);
 }
 

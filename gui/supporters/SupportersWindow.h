@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QHash>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -8,9 +9,10 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QToolButton;
 
-// The page area of the supporters window. Shows text and links only: a page from
-// the net must not pull in anything else (remote or local files), so every resource
-// but an inline data: address is refused. Links go to the system's browser.
+// The page area of the supporters window. Shows the page with its images and
+// stylesheets from the page's own host (the maker's site); anything else the page
+// asks for (other hosts, local files) is refused, inline data: addresses aside.
+// Links go to the system's browser.
 class TSupportersBrowser final : public QTextBrowser
 {
     Q_OBJECT
@@ -18,11 +20,29 @@ public:
     explicit TSupportersBrowser(QWidget *parent = nullptr);
     QVariant loadResource(int type, const QUrl &name) override;
 
-    // Where relative links of the page point to.
+    // Where the page comes from: relative links point there, and its host is the
+    // only one resources are taken from.
     void setPageUrl(const QUrl &url) { m_pageUrl = url; }
+    // Shows the page; its images and stylesheets are fetched in the background and
+    // the page is laid out anew once they are all there.
+    void showPage(const QString &html);
+    bool resourcesLoading() const { return m_pending > 0; }
+
+    static constexpr int MaxResources = 64;
+
+signals:
+    // Every resource the page asked for has arrived or failed.
+    void resourcesLoaded();
 
 private:
+    bool fromPageHost(const QUrl &url) const;
+    void fetch(const QUrl &url);
+
     QUrl m_pageUrl;
+    QString m_html;
+    QNetworkAccessManager *m_network = nullptr;
+    QHash<QUrl, QByteArray> m_fetched; // failures as empty bytes, so they are asked for once
+    int m_pending = 0;
 };
 
 // The supporters window "Hakkında": a donation button, the supporters page

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 class TstNumberSyntax : public QObject
@@ -52,6 +53,39 @@ private slots:
         QCOMPARE(parsed.has_value(), valid);
         if (valid)
             QCOMPARE(*parsed, value);
+    }
+
+    // The same syntax as ParseNumber; values are read to long double's own
+    // precision and range, never rounded to double on the way.
+    void parseLongDouble_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("expected"); // as the compiler reads a long double literal
+        QTest::newRow("tenth") << "0.1" << true << "0.1";
+        QTest::newRow("figure") << "0.7004" << true << "0.7004";
+        QTest::newRow("blanks, sign, no integer digits") << "  -.5  " << true << "-0.5";
+        QTest::newRow("exponent") << "2.0130E+1" << true << "20.13";
+        QTest::newRow("beyond double") << "1e309" << true << "1e309";
+        QTest::newRow("below double") << "1e-400" << true << "1e-400";
+        QTest::newRow("beyond long double") << "1e5000" << false << "";
+        QTest::newRow("comma") << "1,5" << false << "";
+        QTest::newRow("trailing text") << "1.5 x" << false << "";
+        QTest::newRow("empty") << "" << false << "";
+    }
+    void parseLongDouble()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(QString, expected);
+        const std::optional<long double> parsed = ParseLongDouble(text, u'.');
+        QCOMPARE(parsed.has_value(), valid);
+        if (!valid)
+            return;
+        const long double literal = std::strtold(expected.toLatin1().constData(), nullptr);
+        QVERIFY2(*parsed == literal, qPrintable(text));
+        if (text.trimmed() == expected)
+            QVERIFY(*parsed != static_cast<long double>(std::strtod(expected.toLatin1().constData(), nullptr)));
     }
 
     void formatGeneral_data()

@@ -30,14 +30,17 @@ class TstTempFolder : public QObject
     QByteArray m_savedTmpDir;
     QString m_expected;
 
-    // The call must refuse, naming the folder.
-    void expectRefused()
+    // The call must refuse, naming the folder and the reason in Turkish: the
+    // message reaches the user.
+    void expectRefused(const QString &reason)
     {
         try {
             const QString path = TempFolderPath();
             QFAIL(qPrintable(QStringLiteral("accepted: ") + path));
         } catch (const std::runtime_error &e) {
-            QVERIFY2(QString::fromStdString(e.what()).contains(m_expected.chopped(1)), e.what());
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Geçici klasör kullanılamıyor: ") + m_expected.chopped(1) + QStringLiteral(" (")
+                         + reason + QLatin1Char(')'));
         }
     }
 
@@ -87,7 +90,7 @@ private slots:
         QVERIFY(QDir().mkdir(elsewhere));
         QCOMPARE(::chmod(QFile::encodeName(elsewhere).constData(), 0777), 0);
         QVERIFY(QFile::link(elsewhere, m_expected.chopped(1)));
-        expectRefused();
+        expectRefused(QStringLiteral("klasör değil (bir bağlantı ya da dosya)"));
         QCOMPARE(modeOf(elsewhere), mode_t(0777)); // not followed, not "repaired"
         QVERIFY(QFileInfo(m_expected.chopped(1)).isSymLink());
     }
@@ -97,7 +100,7 @@ private slots:
         QFile file(m_expected.chopped(1));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        expectRefused();
+        expectRefused(QStringLiteral("klasör değil (bir bağlantı ya da dosya)"));
     }
 
     void refusesFolderOfAnotherUser()
@@ -106,7 +109,7 @@ private slots:
             QSKIP("only root can hand a folder to another user");
         QVERIFY(QDir().mkdir(m_expected));
         QCOMPARE(::chown(QFile::encodeName(m_expected).constData(), ::getuid() + 4321, ::getgid()), 0);
-        expectRefused();
+        expectRefused(QStringLiteral("başka bir kullanıcıya ait"));
     }
 
     void missingTmpDirFallsBackToTmp()

@@ -550,8 +550,14 @@ void TestReaders::yen()
 
 void TestReaders::trendImagesFollowStoredBuyValues()
 {
-    m_server->setPage("/banka", BankPage(BankQuotes(QStringLiteral("/banka"))));
+    Quotes quotes = BankQuotes(QStringLiteral("/banka"));
+    // Moves of exactly 0.001, decided in long double: unchanged and rose.
+    quotes[u"SAR"_qs].buy = "0.7014";
+    quotes[u"CHF"_qs].buy = "2.0140";
+    m_server->setPage("/banka", BankPage(quotes));
     RateStore rates = store();
+    rates.WriteString(u"Serbest Piyasa Alış"_qs, u"SAR"_qs, u"0.7004"_qs);
+    rates.WriteString(u"Serbest Piyasa Alış"_qs, u"CHF"_qs, u"2.0130"_qs);
     rates.WriteString(u"Serbest Piyasa Alış"_qs, u"EURO"_qs, u"9.9999"_qs);   // fell
     rates.WriteString(u"Serbest Piyasa Alış"_qs, u"USD"_qs, u"1.5123"_qs);    // unchanged
     rates.WriteString(u"Serbest Piyasa Alış"_qs, u"GBP"_qs, u"abc"_qs);       // unreadable: 0, rose
@@ -563,7 +569,9 @@ void TestReaders::trendImagesFollowStoredBuyValues()
     QCOMPARE(result.rows[USD].trend, 13);
     QCOMPARE(result.rows[AUD].trend, 13);
     QCOMPARE(result.rows[GBP].trend, 12);
-    QCOMPARE(result.rows[SAR].trend, 12);
+    QCOMPARE(result.rows[SAR].trend, 13);
+    QCOMPARE(result.rows[CHF].trend, 12);
+    QCOMPARE(result.rows[CAD].trend, 12);
 }
 
 void TestReaders::pageEndingEarly()

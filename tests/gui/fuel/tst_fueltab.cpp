@@ -3,6 +3,7 @@
 #include "core/net/DownloadToFile.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/MessageBox.h"
+#include "gui/window/Program.h"
 #include "common/TestHttpServer.h"
 #include "core/fuel/FuelFeed.h"
 #include "core/store/TempFolder.h"
@@ -68,6 +69,8 @@ private slots:
         MessageBox::setHook([this](const QString &, const QString &text, QMessageBox::Icon) { m_boxes.append(text); });
         // The window is never shown here, but keep its feed off the internet all the same.
         SetAdHostForTesting(deadHostPort());
+        // Qt's reader words its errors in the language of the installed translation.
+        InstallTurkishTexts();
     }
 
     void init()
@@ -119,7 +122,26 @@ private slots:
             QVERIFY(!feed.error.isEmpty());
             QVERIFY(feed.rows.isEmpty());
         }
-        QVERIFY(ReadFuelFeed(fixture("benzin_malformed.xml")).error.contains(QStringLiteral("satır 4")));
+        // The reader's own reason in Turkish, with where it stopped.
+        QCOMPARE(ReadFuelFeed(fixture("benzin_malformed.xml")).error,
+                 QStringLiteral("Etiket uyuşmazlığını açma ve sonlandırma. (satır 4, sütun 10)"));
+        QCOMPARE(ReadFuelFeed("<rss><channel>").error, QStringLiteral("Belgenin erken sonu. (satır 1, sütun 14)"));
+    }
+
+    void refusedTemporaryFolderIsReportedInTurkish()
+    {
+        SetFuelHostForTesting(deadHostPort());
+        TFormMain form;
+        const QString folder = TempFolderPath().chopped(1);
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile planted(folder);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.close();
+        press(form);
+        QVERIFY(QFile::remove(folder));
+        QCOMPARE(m_boxes, QStringList{QStringLiteral("Geçici klasör kullanılamıyor: ") + folder
+                                      + QStringLiteral(" (klasör değil (bir bağlantı ya da dosya))")});
+        QVERIFY(shownRows(form).isEmpty());
     }
 
     void readerIsSafeWithEntities()

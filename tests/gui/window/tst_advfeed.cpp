@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -76,6 +77,11 @@ class TestAdvFeed : public QObject
     QList<QUrl> m_opened;
 
     QString advPath() const { return QDir::cleanPath(TempFolderPath() + QStringLiteral("/Adv.xml")); }
+    QByteArray readAdv() const
+    {
+        QFile file(advPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     void writeAdv(const QByteArray &xml)
     {
         QFile file(advPath());
@@ -351,15 +357,17 @@ private slots:
         writeAdv(oneEntryFeed("eski kopya")); // a copy from an earlier run is not shown either
         TFormMain form;
         form.show();
-        QVERIFY(!timer1(form)->isActive());
+        QTRY_VERIFY(!timer1(form)->isActive());
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().first().target, QByteArray("/reklam.xml"));
 
-        // A later showing downloads nothing and starts nothing.
-        server.setPage("/reklam.xml", oneEntryFeed("yeni"));
+        // A later showing downloads the feed again but starts nothing.
+        const QByteArray fresh = oneEntryFeed("yeni");
+        server.setPage("/reklam.xml", fresh);
         form.hide();
         form.show();
-        QCOMPARE(server.requests().size(), 1);
+        QTRY_COMPARE(readAdv(), fresh);
+        QCOMPARE(server.requests().size(), 2);
         QVERIFY(!timer1(form)->isActive());
         QVERIFY(link(form)->text().isEmpty());
         QVERIFY(m_boxes.isEmpty());
@@ -370,9 +378,84 @@ private slots:
     {
         TFormMain form;
         form.show();
-        QVERIFY(!timer1(form)->isActive());
+        QTRY_VERIFY(!timer1(form)->isActive());
         QVERIFY(link(form)->text().isEmpty());
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    // Every showing of the window (a restore from the tray is one) fetches the feed.
+    void feedFetchedAgainOnEveryShow()
+    {
+        TestHttpServer server;
+        server.setPage("/reklam.xml", oneEntryFeed("birinci"));
+        SetAdHostForTesting(server.hostPort());
+        TFormMain form;
+        form.show();
+        QTRY_COMPARE(readAdv(), oneEntryFeed("birinci"));
+        server.setPage("/reklam.xml", oneEntryFeed("ikinci"));
+        form.hide();
+        form.show();
+        QTRY_COMPARE(readAdv(), oneEntryFeed("ikinci"));
+        QCOMPARE(server.requests().size(), 2);
+        QVERIFY(timer1(form)->isActive());
+        tick(form);
+        QCOMPARE(link(form)->text(), QStringLiteral("ikinci"));
+        SetAdHostForTesting(deadHostPort());
+    }
+
+    // A stalling advertisement server holds up neither the window nor the program;
+    // the rotation waits for the feed and the download's limits still apply.
+    void windowShownWhileFeedServerStalls()
+    {
+        TestHttpServer server;
+        TestHttpResponse stall;
+        stall.mode = TestHttpResponse::Mode::Stall;
+        server.setResponse("/reklam.xml", stall);
+        SetAdHostForTesting(server.hostPort());
+        SetDownloadTimeoutMsForTesting(2000);
+        writeAdv(oneEntryFeed("eski kopya"));
+        TFormMain form;
+        form.show();
+        // Still waiting for the server: the download has not ended inside show().
+        QVERIFY(timer1(form)->isActive());
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(server.requests().size(), 1);
+        QVERIFY(timer1(form)->isActive());
+        tick(form);
+        QVERIFY(link(form)->text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!timer1(form)->isActive(), 30000);
+        QVERIFY(link(form)->text().isEmpty());
+        SetAdHostForTesting(deadHostPort());
+    }
+
+    void hintIsNoTooltip()
+    {
+        TFormMain form;
+        writeAdv(oneEntryFeed("üzerine gel"));
+        tick(form);
+        QLabel *label = link(form);
+        QCOMPARE(label->toolTip(), QStringLiteral("ipucu üzerine gel"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        // What a hover sends, first to a label of the same window that would show
+        // its tooltip, so that the check below can see one.
+        auto hover = [](QWidget *widget) {
+            const QPoint centre = widget->rect().center();
+            QHelpEvent event(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
+            QApplication::sendEvent(widget, &event);
+        };
+        QLabel plain(QStringLiteral("düz"), &form);
+        plain.setToolTip(QStringLiteral("görünür"));
+        plain.show();
+        hover(&plain);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+
+        hover(label);
+        QVERIFY(!QToolTip::isVisible());
+        QVERIFY(QToolTip::text().isEmpty());
     }
 
     void rotationShowsTheGeneratorsPicks()
@@ -383,8 +466,8 @@ private slots:
         TFormMain form;
         form.show();
         SetAdHostForTesting(deadHostPort());
+        QTRY_VERIFY(QFile::exists(advPath()));
         QVERIFY(timer1(form)->isActive());
-        QVERIFY(QFile::exists(advPath()));
         QVERIFY(link(form)->text().isEmpty());
 
         AdvFeedRandom() = AdvRandom(0);
@@ -490,6 +573,9 @@ private slots:
         QTest::newRow("https") << QByteArray("https://example.org/") << "https://example.org/";
         QTest::newRow("mailto") << QByteArray("mailto:bilgi@example.org") << "mailto:bilgi@example.org";
         QTest::newRow("blanks around") << QByteArray("\n   http://example.org/x\n ") << "http://example.org/x";
+        QTest::newRow("www without scheme") << QByteArray("www.example.com/x?a=1") << "http://www.example.com/x?a=1";
+        QTest::newRow("WWW, blanks around") << QByteArray(" WWW.Example.com ") << "http://WWW.Example.com";
+        QTest::newRow("www and a port") << QByteArray("www.example.com:8080/x") << "http://www.example.com:8080/x";
         QTest::newRow("file") << QByteArray("file:///usr/bin/xterm") << "";
         QTest::newRow("program path") << QByteArray("/usr/bin/xterm") << "";
         QTest::newRow("windows program") << QByteArray("C:\\Windows\\System32\\calc.exe") << "";

@@ -9,6 +9,7 @@
 #include "Hosts.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -364,12 +365,28 @@ void TestSupport::pageLinksAndResources()
         "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
 
     TestHttpServer server;
-    const QByteArray page = "<html><body><p><a href=\"/hakkimizda.html\">BAGLANTI BAGLANTI BAGLANTI</a></p>"
-                            "<p>Ayse Yilmaz, Cagri Ozturk, Ilkay Celik</p>"
+    const QByteArray page = "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"/stil.css\">"
+                            "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + m_server.url(QStringLiteral("/uzak.css")).toUtf8() + "\">"
+                            "</head><body><p><a href=\"/hakkimizda.html\">BAGLANTI BAGLANTI BAGLANTI</a></p>"
+                            "<p class=\"isim\">Ayse Yilmaz, Cagri Ozturk, Ilkay Celik</p>"
                             "<img src=\"/resim.png\"><img src=\"" + m_server.url(QStringLiteral("/uzak.png")).toUtf8()
         + "\"><img src=\"" + secretUrl.toEncoded() + "\"><img src=\"secret.png\"><img src=\"" + dataUrl
         + "\"></body></html>";
     server.setPage(PagePath, page);
+    // The site's own picture and stylesheet; the other host would paint green.
+    const auto png = [](const QColor &colour) {
+        QImage image(24, 24, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    server.setPage("/resim.png", png(Qt::red));
+    server.setPage("/stil.css", "p.isim { color: #0000ff; }");
+    m_server.setPage("/uzak.png", png(Qt::green));
+    m_server.setPage("/uzak.css", "p.isim { color: #00ff00; }");
     TForm1::setSiteHostForTesting(server.hostPort());
     TForm1 form1;
     TForm1::setSiteHostForTesting(m_server.hostPort());
@@ -380,10 +397,28 @@ void TestSupport::pageLinksAndResources()
     form1.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form1));
 
-    // Nothing but the page itself is fetched, from the net or from the disk.
-    QCOMPARE(server.requests().size(), 1);
+    // Images and stylesheets come from the site's host only, never from another
+    // host or from the disk; a relative address is on the site's host.
+    QTRY_VERIFY(server.requests().size() == 4 && !browser->resourcesLoading());
+    QSet<QByteArray> fetched;
+    for (const TestHttpRequest &r : server.requests())
+        fetched.insert(r.path);
+    QCOMPARE(fetched, (QSet<QByteArray>{PagePath, "/resim.png", "/stil.css", "/secret.png"}));
     for (const TestHttpRequest &r : m_server.requests())
-        QVERIFY(r.path != "/uzak.png");
+        QVERIFY(!r.path.startsWith("/uzak"));
+    const QImage shot = browser->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int redPixels = 0;
+    int greenPixels = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            redPixels += shot.pixel(x, y) == qRgb(255, 0, 0);
+            greenPixels += shot.pixel(x, y) == qRgb(0, 255, 0);
+        }
+    }
+    QVERIFY2(redPixels >= 24 * 24, qPrintable(QString::number(redPixels)));
+    QCOMPARE(greenPixels, 0);
+    const QTextBlock styled = browser->document()->findBlockByNumber(1);
+    QCOMPARE(styled.begin().fragment().charFormat().foreground().color(), QColor(0, 0, 255));
     const QVariant local = browser->document()->resource(QTextDocument::ImageResource, secretUrl);
     QVERIFY(local.value<QImage>().isNull());
     QVERIFY(local.value<QPixmap>().isNull());

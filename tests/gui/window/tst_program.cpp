@@ -1,0 +1,103 @@
+#include "core/adv/AdvFeedReader.h"
+#include "gui/window/FormMain.h"
+#include "gui/window/Program.h"
+#include "gui/supporters/SupportersWindow.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A port on 127.0.0.1 where nobody listens: nothing here may reach the internet.
+QString deadHostPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("127.0.0.1:%1").arg(port);
+}
+
+// A menu entry as the user reads it: no mnemonic marker, no shortcut column.
+QString shownText(const QAction *action)
+{
+    return action->text().section(u'\t', 0, 0).remove(u'&');
+}
+
+} // namespace
+
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+        SetAdHostForTesting(deadHostPort());
+        TForm1::setSiteHostForTesting(deadHostPort());
+        InitApplication();
+    }
+
+    void cleanupTestCase()
+    {
+        SetAdHostForTesting({});
+        TForm1::setSiteHostForTesting({});
+    }
+
+    // Window systems add a display name to every caption ("Hakkında — Tarvena");
+    // the captions stand as given, so there must be none.
+    void captions()
+    {
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tarvena"));
+        // An unset display name follows the application name.
+        QCoreApplication::setApplicationName(QStringLiteral("yoklama"));
+        const QString displayName = QGuiApplication::applicationDisplayName();
+        QCoreApplication::setApplicationName(QStringLiteral("Tarvena"));
+        QCOMPARE(displayName, QStringLiteral("yoklama"));
+
+        TFormMain form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Tarvena"));
+        TForm1 form1;
+        QCOMPARE(form1.windowTitle(), QStringLiteral("Hakkında"));
+    }
+
+    // The menu Qt builds for the edit boxes, in the program's words.
+    void editBoxMenu()
+    {
+        TFormMain form;
+        auto *edit = form.control<QLineEdit>("bsSkinEdit70");
+        edit->setText(QStringLiteral("125"));
+        edit->selectAll();
+        const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                texts.append(shownText(action));
+        }
+        QCOMPARE(texts, (QStringList{QStringLiteral("Geri Al"), QStringLiteral("Yinele"), QStringLiteral("Kes"),
+                                     QStringLiteral("Kopyala"), QStringLiteral("Yapıştır"), QStringLiteral("Sil"),
+                                     QStringLiteral("Tümünü Seç")}));
+    }
+
+    // Qt's own texts come from its Turkish translation.
+    void standardMessageBox()
+    {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), QStringLiteral("Yanlış Değer!"),
+                        QMessageBox::Ok);
+        QCOMPARE(box.button(QMessageBox::Ok)->text().remove(u'&'), QStringLiteral("Tamam"));
+    }
+};
+
+QTEST_MAIN(TestProgram)
+#include "tst_program.moc"
