@@ -8,24 +8,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <atomic>
 #include <memory>
 
-namespace {
-std::atomic<int> g_timeoutMs{15000};
-}
-
-int DownloadTimeoutMs()
-{
-    return g_timeoutMs.load();
-}
-
-void SetDownloadTimeoutMsForTesting(int milliseconds)
-{
-    g_timeoutMs.store(milliseconds);
-}
-
-bool DownloadToFile(const QString &url, const QString &path)
+bool DownloadToFile(const QString &url, const QString &path, int timeoutMs)
 {
     const QUrl address(url, QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
@@ -40,7 +25,7 @@ bool DownloadToFile(const QString &url, const QString &path)
 
     QNetworkAccessManager manager;
     QNetworkRequest request(address);
-    request.setTransferTimeout(DownloadTimeoutMs());
+    request.setTransferTimeout(timeoutMs);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
 
     bool failed = false;
@@ -82,7 +67,7 @@ bool DownloadToFile(const QString &url, const QString &path)
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // The transfer time-out only watches inactivity; a trickling server is cut off here.
-    QTimer::singleShot(4 * DownloadTimeoutMs(), &loop, fail);
+    QTimer::singleShot(4 * timeoutMs, &loop, fail);
 
     if (!reply->isFinished())
         loop.exec();

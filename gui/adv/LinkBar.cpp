@@ -50,7 +50,9 @@ public slots:
         bool present = false;
         try {
             const QString path = advFilePath();
-            present = DownloadToFile(AdvFeedUrl(), path) && QFile::exists(path);
+            const WindowEnvironment &environment = m_form.environment();
+            present = DownloadToFile(AdvFeedUrl(environment.adHost), path, environment.downloadTimeoutMs)
+                      && QFile::exists(path);
         } catch (const std::exception &) {
             // No usable temporary folder: no feed either.
         }
@@ -90,7 +92,7 @@ public slots:
         }
     }
 
-    void bsSkinLinkLabel1Click() { OpenAdvLink(&m_form, m_link); }
+    void bsSkinLinkLabel1Click() { OpenAdvLink(m_form.environment(), &m_form, m_link); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -117,15 +119,15 @@ private:
 
 } // namespace
 
-void OpenAdvLink(QWidget *parent, const QString &link)
+void OpenAdvLink(const WindowEnvironment &environment, QWidget *parent, const QString &link)
 {
     if (link.contains(QChar(0))) {
-        MessageBox::showError(parent, QStringLiteral("Bir Problem Oluştu!"));
+        MessageBox::showError(environment, parent, QStringLiteral("Bir Problem Oluştu!"));
         return;
     }
     // The feed is not authenticated: only web and mail addresses are opened,
     // never a local file or program (Shell refuses every other scheme).
-    Shell::open(QUrl(link.trimmed(), QUrl::StrictMode));
+    Shell::open(environment, QUrl(link.trimmed(), QUrl::StrictMode));
 }
 
 void InstallAdvertisement(TFormMain &form)

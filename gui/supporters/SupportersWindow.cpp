@@ -22,18 +22,6 @@
 #include <utility>
 
 namespace {
-QString &siteHostOverride()
-{
-    static QString host;
-    return host;
-}
-
-int &pageTimeoutOverride()
-{
-    static int ms = 0;
-    return ms;
-}
-
 QFont arialPixels(int pixels, bool bold = false)
 {
     QFont f(QStringLiteral("Arial"));
@@ -139,8 +127,9 @@ QString decodePage(const QByteArray &body, const QByteArray &contentType)
 }
 }
 
-TSupportersBrowser::TSupportersBrowser(QWidget *parent)
+TSupportersBrowser::TSupportersBrowser(std::function<void(const QUrl &)> openLink, QWidget *parent)
     : QTextBrowser(parent)
+    , m_openLink(std::move(openLink))
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -155,7 +144,8 @@ TSupportersBrowser::TSupportersBrowser(QWidget *parent)
             scrollToAnchor(link.fragment());
             return;
         }
-        Shell::open(m_pageUrl.resolved(link));
+        if (m_openLink)
+            m_openLink(m_pageUrl.resolved(link));
     });
 }
 
@@ -170,11 +160,11 @@ QVariant TSupportersBrowser::loadResource(int type, const QUrl &name)
     return QVariant(QByteArray());
 }
 
-TForm1::TForm1(QWidget *parent)
+TForm1::TForm1(WindowEnvironment environment, QWidget *parent)
     : QDialog(parent)
+    , m_environment(std::move(environment))
 {
-    const QString host = siteHostOverride().isEmpty() ? QString::fromLatin1(Hosts::Site) : siteHostOverride();
-    m_pageUrl = QUrl(QStringLiteral("http://") + host + QStringLiteral("/destekleyenler.html"));
+    m_pageUrl = QUrl(QStringLiteral("http://") + m_environment.siteHost + QStringLiteral("/destekleyenler.html"));
     buildControls();
     FormCreate();
 }
@@ -185,16 +175,6 @@ TForm1::~TForm1()
         disconnect(m_reply, nullptr, this, nullptr);
         m_reply->abort();
     }
-}
-
-void TForm1::setSiteHostForTesting(const QString &host)
-{
-    siteHostOverride() = host;
-}
-
-void TForm1::setPageTimeoutForTesting(int milliseconds)
-{
-    pageTimeoutOverride() = milliseconds;
 }
 
 void TForm1::buildControls()
@@ -235,7 +215,7 @@ void TForm1::buildControls()
                                    arialPixels(12, true), 62, 16);
     addGlow(caption);
 
-    m_browser = new TSupportersBrowser(this);
+    m_browser = new TSupportersBrowser([this](const QUrl &url) { Shell::open(m_environment, url); }, this);
     m_browser->setObjectName(QStringLiteral("EmbeddedWB1"));
     m_browser->setGeometry(0, 80, 369, 376);
     m_browser->setPageUrl(m_pageUrl);
@@ -275,7 +255,7 @@ void TForm1::buildControls()
 
 void TForm1::FormCreate()
 {
-    const int timeout = pageTimeoutOverride() > 0 ? pageTimeoutOverride() : PageTimeoutMs;
+    const int timeout = m_environment.downloadTimeoutMs;
     m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(m_pageUrl);
     request.setTransferTimeout(timeout);
@@ -314,7 +294,7 @@ void TForm1::showPageNotice()
 
 void TForm1::bsSkinSpeedButton1Click()
 {
-    Shell::open(QUrl(QStringLiteral("https://") + QString::fromLatin1(Hosts::Donation)
+    Shell::open(m_environment, QUrl(QStringLiteral("https://") + QString::fromLatin1(Hosts::Donation)
                      + QStringLiteral("/cgi-bin/webscr?cmd=_s-xclick&hosted_button_id=")
                      + QString::fromLatin1(Hosts::DonationButtonId)));
 }
@@ -325,7 +305,7 @@ void TForm1::bsSkinVistaGlowLabel5Click()
     mail.setScheme(QStringLiteral("mailto"));
     mail.setPath(QString::fromLatin1(Hosts::MailAddress));
     mail.setQuery(QStringLiteral("Subject=Tarvena"));
-    Shell::open(mail);
+    Shell::open(m_environment, mail);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "gui/window/WindowEnvironment.h"
+
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -15,13 +17,15 @@ class TSupportersBrowser final : public QTextBrowser
 {
     Q_OBJECT
 public:
-    explicit TSupportersBrowser(QWidget *parent = nullptr);
+    // Links go out through openLink (the window's Shell::open).
+    explicit TSupportersBrowser(std::function<void(const QUrl &)> openLink, QWidget *parent = nullptr);
     QVariant loadResource(int type, const QUrl &name) override;
 
     // Where relative links of the page point to.
     void setPageUrl(const QUrl &url) { m_pageUrl = url; }
 
 private:
+    std::function<void(const QUrl &)> m_openLink;
     QUrl m_pageUrl;
 };
 
@@ -31,21 +35,18 @@ class TForm1 final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    // The page comes from the environment's site host ("/destekleyenler.html"),
+    // bounded whole by its download time-out.
+    explicit TForm1(WindowEnvironment environment = {}, QWidget *parent = nullptr);
     ~TForm1() override;
-
-    // The site whose "/destekleyenler.html" is shown ("host" or "host:port") and the
-    // bound on its download; taken by windows created afterwards. Empty host or a
-    // time-out of 0 or less restore the program's own values.
-    static void setSiteHostForTesting(const QString &host);
-    static void setPageTimeoutForTesting(int milliseconds);
 
     // The address the page is loaded from.
     QUrl pageUrl() const { return m_pageUrl; }
     // Whether the page is still on its way.
     bool pageLoading() const { return m_reply != nullptr; }
 
-    static constexpr int PageTimeoutMs = 15000;
+    const WindowEnvironment &environment() const { return m_environment; }
+
     static constexpr qint64 PageSizeLimit = 2 * 1024 * 1024;
 
 signals:
@@ -63,6 +64,7 @@ private:
     void bsSkinSpeedButton1Click();
     void bsSkinVistaGlowLabel5Click();
 
+    WindowEnvironment m_environment;
     QUrl m_pageUrl;
     QNetworkAccessManager *m_network = nullptr;
     QNetworkReply *m_reply = nullptr;

@@ -85,6 +85,18 @@ class TestAdvFeed : public QObject
     static QTimer *timer1(TFormMain &form) { return form.findChild<QTimer *>(QStringLiteral("Timer1")); }
     static QLabel *link(TFormMain &form) { return form.control<QLabel>("bsSkinLinkLabel1"); }
     static void tick(TFormMain &form) { QVERIFY(QMetaObject::invokeMethod(timer1(form), "timeout")); }
+    // The feed at adHost (a closed port unless given); boxes and opened addresses recorded.
+    WindowEnvironment environment(const QString &adHost = {})
+    {
+        WindowEnvironment e;
+        e.adHost = adHost.isEmpty() ? deadHostPort() : adHost;
+        e.showMessage = [this](QWidget *, const QString &caption, const QString &text, QMessageBox::Icon) {
+            m_boxes.append({caption, text});
+        };
+        e.openUrl = [this](const QUrl &url) { m_opened.append(url); };
+        return e;
+    }
+    static constexpr int TimeoutMs = 15000;
 
 private slots:
     void initTestCase()
@@ -94,11 +106,6 @@ private slots:
         QVERIFY(m_tmp.isValid());
         qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
         QVERIFY(TempFolderPath().startsWith(m_tmp.path()));
-        MessageBox::setHook([this](const QString &caption, const QString &text, QMessageBox::Icon) {
-            m_boxes.append({caption, text});
-        });
-        Shell::setOpenHook([this](const QUrl &url) { m_opened.append(url); });
-        SetAdHostForTesting(deadHostPort());
     }
 
     void init()
@@ -106,7 +113,6 @@ private slots:
         m_boxes.clear();
         m_opened.clear();
         QFile::remove(advPath());
-        SetDownloadTimeoutMsForTesting(15000);
     }
 
     // --- the generator and the field readers ---
@@ -271,7 +277,7 @@ private slots:
         old.write(QByteArray(200000, 'o')); // longer than the new body: nothing of it may remain
         old.close();
 
-        QVERIFY(DownloadToFile(server.url(QStringLiteral("/reklam.xml?a=1")), path));
+        QVERIFY(DownloadToFile(server.url(QStringLiteral("/reklam.xml?a=1")), path, TimeoutMs));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), body);
@@ -304,7 +310,6 @@ private slots:
         response.mode = TestHttpResponse::Mode(mode);
         response.body = mode == int(TestHttpResponse::Mode::Endless) ? QByteArray(65536, 'e') : QByteArray(5000, 'b');
         server.setResponse("/f", response);
-        SetDownloadTimeoutMsForTesting(500);
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.xml"));
@@ -313,7 +318,7 @@ private slots:
         old.write("eski");
         old.close();
 
-        QVERIFY(!DownloadToFile(server.url(QStringLiteral("/f")), path));
+        QVERIFY(!DownloadToFile(server.url(QStringLiteral("/f")), path, 500));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("eski"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xml")});
@@ -323,12 +328,12 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.xml"));
-        QVERIFY(!DownloadToFile(QStringLiteral("http://") + deadHostPort() + QStringLiteral("/reklam.xml"), path));
-        QVERIFY(!DownloadToFile(QStringLiteral("not a url"), path));
-        QVERIFY(!DownloadToFile(QStringLiteral("file:///etc/hostname"), path));
+        QVERIFY(!DownloadToFile(QStringLiteral("http://") + deadHostPort() + QStringLiteral("/reklam.xml"), path, TimeoutMs));
+        QVERIFY(!DownloadToFile(QStringLiteral("not a url"), path, TimeoutMs));
+        QVERIFY(!DownloadToFile(QStringLiteral("file:///etc/hostname"), path, TimeoutMs));
         TestHttpServer server;
         server.setPage("/f", "x");
-        QVERIFY(!DownloadToFile(server.url(QStringLiteral("/f")), dir.filePath(QStringLiteral("no/such/folder.xml"))));
+        QVERIFY(!DownloadToFile(server.url(QStringLiteral("/f")), dir.filePath(QStringLiteral("no/such/folder.xml")), TimeoutMs));
         QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
 
@@ -336,7 +341,7 @@ private slots:
 
     void timerRunsFromCreation()
     {
-        TFormMain form;
+        TFormMain form(environment());
         QTimer *timer = timer1(form);
         QVERIFY(timer);
         QCOMPARE(timer->interval(), 7000);
@@ -347,9 +352,8 @@ private slots:
     void failedDownloadStopsTheTimerForGood()
     {
         TestHttpServer server; // answers 404 for the feed
-        SetAdHostForTesting(server.hostPort());
         writeAdv(oneEntryFeed("eski kopya")); // a copy from an earlier run is not shown either
-        TFormMain form;
+        TFormMain form(environment(server.hostPort()));
         form.show();
         QVERIFY(!timer1(form)->isActive());
         QCOMPARE(server.requests().size(), 1);
@@ -363,12 +367,11 @@ private slots:
         QVERIFY(!timer1(form)->isActive());
         QVERIFY(link(form)->text().isEmpty());
         QVERIFY(m_boxes.isEmpty());
-        SetAdHostForTesting(deadHostPort());
     }
 
     void deadServerStopsTheTimer()
     {
-        TFormMain form;
+        TFormMain form(environment());
         form.show();
         QVERIFY(!timer1(form)->isActive());
         QVERIFY(link(form)->text().isEmpty());
@@ -379,10 +382,8 @@ private slots:
     {
         TestHttpServer server;
         server.setPage("/reklam.xml", fixture("reklam3.xml"));
-        SetAdHostForTesting(server.hostPort());
-        TFormMain form;
+        TFormMain form(environment(server.hostPort()));
         form.show();
-        SetAdHostForTesting(deadHostPort());
         QVERIFY(timer1(form)->isActive());
         QVERIFY(QFile::exists(advPath()));
         QVERIFY(link(form)->text().isEmpty());
@@ -430,7 +431,7 @@ private slots:
         QFETCH(QColor, colour);
         QFETCH(bool, bold);
         QFETCH(bool, strikeOut);
-        TFormMain form;
+        TFormMain form(environment());
         writeAdv(oneEntryFeed("ilk", "http://example.org/", "clYellow", "1"));
         tick(form);
         QVERIFY(link(form)->font().bold());
@@ -444,7 +445,7 @@ private slots:
 
     void badTickLeavesTheBar()
     {
-        TFormMain form;
+        TFormMain form(environment());
         writeAdv(oneEntryFeed("iyi", "http://example.org/iyi", "clRed", "2"));
         tick(form);
         const QByteArray bad[] = {
@@ -471,7 +472,7 @@ private slots:
 
     void clickBeforeTheFirstTickDoesNothing()
     {
-        TFormMain form;
+        TFormMain form(environment());
         writeAdv(oneEntryFeed("a", "http://example.org/a"));
         QTest::mouseClick(link(form), Qt::LeftButton);
         // A tick that fails attaches nothing either.
@@ -502,7 +503,7 @@ private slots:
     {
         QFETCH(QByteArray, linkText);
         QFETCH(QString, opened);
-        TFormMain form;
+        TFormMain form(environment());
         writeAdv(oneEntryFeed("tıkla", linkText));
         tick(form);
         QCOMPARE(link(form)->text(), QStringLiteral("tıkla"));
@@ -519,19 +520,19 @@ private slots:
 
     void zeroCharacterIsReported()
     {
-        OpenAdvLink(nullptr, QStringLiteral("http://example.org/a") + QChar(0) + QStringLiteral("b"));
+        OpenAdvLink(environment(), nullptr, QStringLiteral("http://example.org/a") + QChar(0) + QStringLiteral("b"));
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.first().caption, QStringLiteral("Tarvena"));
         QCOMPARE(m_boxes.first().text, QStringLiteral("Bir Problem Oluştu!"));
         QVERIFY(m_opened.isEmpty());
-        OpenAdvLink(nullptr, QStringLiteral("http://example.org/a"));
+        OpenAdvLink(environment(), nullptr, QStringLiteral("http://example.org/a"));
         QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("http://example.org/a"))});
     }
 
     void zeroCharacterNeverReachesTheLink()
     {
         // XML has no way to carry a zero character: such a feed is refused as a whole.
-        TFormMain form;
+        TFormMain form(environment());
         writeAdv(oneEntryFeed("sıfır", "http://example.org/a&#0;b"));
         tick(form);
         QVERIFY(link(form)->text().isEmpty());
