@@ -26,6 +26,10 @@ bool DownloadToFile(const QString &url, const QString &path, int timeoutMs)
     QNetworkAccessManager manager;
     QNetworkRequest request(address);
     request.setTransferTimeout(timeoutMs);
+    // The feeds are fetched from compiled hosts: a moved path on the same server is
+    // followed, but no answer may send the program to another server or scheme.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(DownloadMaxRedirects);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
 
     bool failed = false;
@@ -46,8 +50,25 @@ bool DownloadToFile(const QString &url, const QString &path, int timeoutMs)
         const int code = status.toInt();
         return !status.isValid() || (code >= 200 && code < 300);
     };
+    auto isRedirect = [&] {
+        const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return code >= 300 && code < 400;
+    };
+    // Compared with the first address: the reply's own already names the target.
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+    QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl &target) {
+        if (target.scheme().compare(scheme, Qt::CaseInsensitive) == 0
+            && target.host().compare(address.host(), Qt::CaseInsensitive) == 0
+            && target.port(defaultPort) == address.port(defaultPort))
+            emit reply->redirectAllowed();
+        else
+            fail();
+    });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
         const QByteArray chunk = reply->readAll();
+        // A redirect's own body is never the file, whether it is followed or not.
+        if (isRedirect())
+            return;
         received += chunk.size();
         if (received > DownloadMaxBytes)
             return fail();

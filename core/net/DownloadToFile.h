@@ -7,8 +7,12 @@
 // replaced whole or left as it was. Waits in a local event loop on the calling
 // (GUI) thread, so the window keeps working; callers guard their own re-entry.
 // timeoutMs is the connect and inactivity limit (Environment::downloadTimeoutMs);
-// the whole download is given at most four times as long.
+// the whole download, redirects included, is given at most four times as long.
+// A redirect is followed only to the same scheme, host and port, at most
+// DownloadMaxRedirects times; any other one fails the download.
 bool DownloadToFile(const QString &url, const QString &path, int timeoutMs);
+
+inline constexpr int DownloadMaxRedirects = 5;
 
 // Larger bodies are refused: both feeds are a few kilobytes.
 inline constexpr qint64 DownloadMaxBytes = 4 * 1024 * 1024;

@@ -324,6 +324,55 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xml")});
     }
 
+    // A redirect is followed only on the same server and scheme; the redirect's own
+    // body never becomes the file, and a refused one leaves the old file.
+    void downloadRedirect_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("location"); // "{host}": the server's "127.0.0.1:port"
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("302 to a path") << 302 << "/yeni.xml" << true;
+        QTest::newRow("301 to the same server") << 301 << "http://{host}/yeni.xml" << true;
+        QTest::newRow("302 to another host name") << 302 << "http://localhost:{port}/yeni.xml" << false;
+        QTest::newRow("301 to another port") << 301 << "http://{dead}/yeni.xml" << false;
+        QTest::newRow("302 to https") << 302 << "https://{host}/yeni.xml" << false;
+        QTest::newRow("302 to a file") << 302 << "file:///etc/hostname" << false;
+        QTest::newRow("302 to itself") << 302 << "/f" << false;
+    }
+    void downloadRedirect()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, location);
+        QFETCH(bool, followed);
+        TestHttpServer server;
+        location.replace(QStringLiteral("{host}"), server.hostPort())
+            .replace(QStringLiteral("{port}"), server.hostPort().section(QLatin1Char(':'), 1))
+            .replace(QStringLiteral("{dead}"), deadHostPort());
+        TestHttpResponse redirect;
+        redirect.status = status;
+        redirect.body = "<Reklam><item1><Client>yonlendirme</Client></item1></Reklam>";
+        redirect.contentType = "text/html\r\nLocation: " + location.toUtf8();
+        server.setResponse("/f", redirect);
+        server.setPage("/yeni.xml", "<Reklam/>");
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.xml"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("eski");
+        old.close();
+
+        QCOMPARE(DownloadToFile(server.url(QStringLiteral("/f")), path, TimeoutMs), followed);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), followed ? QByteArray("<Reklam/>") : QByteArray("eski"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xml")});
+        int targetRequests = 0;
+        for (const TestHttpRequest &request : server.requests())
+            targetRequests += request.path == "/yeni.xml";
+        // Refused before anything is asked of the target, even on this very server.
+        QCOMPARE(targetRequests, followed ? 1 : 0);
+    }
+
     void downloadFailsWithoutServerOrAddress()
     {
         QTemporaryDir dir;
