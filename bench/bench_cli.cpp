@@ -63,8 +63,8 @@ int main(int argc, char *argv[])
 
     QTemporaryDir tmp;
     ServerThread server;
-    Cli::Environment env = Cli::CompiledEnvironment();
-    env.rateHost = env.tcmbHost = env.goldHost = env.fuelHost = server.hostPort();
+    Cli::Environment env;
+    static_cast<Environment &>(env) = Environment::AllAt(server.hostPort());
     qputenv("TMPDIR", QFile::encodeName(tmp.path()));
 
     // A full store first, so that `show all` has every figure to print.

@@ -72,8 +72,9 @@ int runChild(int argc, char **argv, qint64 mainEntry, bool full)
         probe.listen(QHostAddress::LocalHost);
         const QString dead = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
         probe.close();
-        SetAdHostForTesting(dead);
-        TFormMain form;
+        WindowEnvironment environment;
+        environment.adHost = dead;
+        TFormMain form(environment);
         built = nowNs();
         painted = showAndWaitPainted(&form);
     } else {

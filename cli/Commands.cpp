@@ -11,8 +11,6 @@
 #include "core/store/TempFolder.h"
 #include "core/update/Update.h"
 
-#include "Hosts.h"
-
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -37,19 +35,6 @@ const QStringList CurrencyNames{QStringLiteral("Türk Lirası"), QStringLiteral(
 QString storePathOf(const Environment &environment)
 {
     return environment.storePath.isEmpty() ? TempFolderPath() + QStringLiteral("Kurlar.INI ") : environment.storePath;
-}
-
-QString hostOf(const Environment &environment, Sources::PageKind kind)
-{
-    switch (kind) {
-    case Sources::PageKind::Bank:
-        return environment.rateHost;
-    case Sources::PageKind::Bulletin:
-        return environment.tcmbHost;
-    case Sources::PageKind::Gold:
-        return environment.goldHost;
-    }
-    return {};
 }
 
 QString itemCode(int source, int row)
@@ -176,13 +161,14 @@ int update(const Request &request, const Environment &environment, QTextStream &
     for (qsizetype i = 0; i < count; ++i) {
         const int source = request.sources[i];
         RunContext context;
-        context.hostPort = hostOf(environment, Sources::At(source).kind);
+        context.hostPort = environment.pageHost(Sources::At(source).kind);
         context.storePath = storePath;
         context.bulletinDate = bulletin;
         context.startTime = QTime::currentTime();
         UpdateResult *slot = &results[i];
-        threads.emplace_back(QThread::create([source, context, slot]() mutable {
-            HttpClient client;
+        const int timeoutMs = environment.httpTimeoutMs;
+        threads.emplace_back(QThread::create([source, context, slot, timeoutMs]() mutable {
+            HttpClient client(timeoutMs);
             context.get = [&client](const QString &host, const QString &path) { return client.Get(host, path); };
             *slot = RunUpdate(source, context);
         }));
@@ -498,7 +484,7 @@ int fuel(const Request &request, const Environment &environment, QTextStream &ou
                          + QStringLiteral("&cityid2=") + city.cityId2.toString();
     QByteArray xml;
     try {
-        HttpClient client;
+        HttpClient client(environment.httpTimeoutMs);
         xml = client.Get(environment.fuelHost, path);
     } catch (const std::exception &) {
         err << city.text << QStringLiteral(": akaryakıt fiyatları indirilemedi.\n");
@@ -549,12 +535,7 @@ QDate DefaultBulletinDate(QDate today)
 
 Environment CompiledEnvironment()
 {
-    Environment e;
-    e.rateHost = QString::fromUtf8(Hosts::Rate);
-    e.tcmbHost = QString::fromUtf8(Hosts::Tcmb);
-    e.goldHost = QString::fromUtf8(Hosts::Gold);
-    e.fuelHost = QString::fromUtf8(Hosts::Fuel);
-    return e;
+    return {};
 }
 
 int Run(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)

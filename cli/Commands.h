@@ -1,5 +1,6 @@
 #pragma once
 #include "cli/CommandLine.h"
+#include "core/Environment.h"
 
 #include <QString>
 #include <QTextStream>
@@ -10,12 +11,9 @@ namespace Cli {
 
 enum ExitStatus { Success = 0, SourceFailed = 1, UsageError = 2, StoreUnusable = 3 };
 
-struct Environment
+// The program's hosts and time-outs, and what the command line adds to them.
+struct Environment : ::Environment
 {
-    QString rateHost;   // "host" or "host:port"
-    QString tcmbHost;
-    QString goldHost;
-    QString fuelHost;
     QString storePath;  // empty: Kurlar.INI in the program's temporary folder
     bool progress = false;  // a progress line on the error stream during updates
     QDate today;        // empty: the system's date

@@ -1,6 +1,5 @@
 #include "core/adv/AdvFeedReader.h"
 
-#include "Hosts.h"
 #include "core/net/DownloadToFile.h"
 
 #include <QDomDocument>
@@ -9,12 +8,6 @@
 #include <array>
 
 namespace {
-QString &adHostOverride()
-{
-    static QString host;
-    return host;
-}
-
 struct NamedColour
 {
     const char *name;
@@ -37,15 +30,9 @@ quint32 fromBgr(quint32 bgr)
 }
 } // namespace
 
-QString AdvFeedUrl()
+QString AdvFeedUrl(const QString &hostPort)
 {
-    const QString host = adHostOverride().isEmpty() ? QString::fromUtf8(Hosts::Ad) : adHostOverride();
-    return QStringLiteral("http://") + host + QStringLiteral("/reklam.xml");
-}
-
-void SetAdHostForTesting(const QString &hostPort)
-{
-    adHostOverride() = hostPort;
+    return QStringLiteral("http://") + hostPort + QStringLiteral("/reklam.xml");
 }
 
 quint32 AdvRandom::next(quint32 count)

@@ -6,10 +6,8 @@
 
 // The advertisement feed: <Reklam><item1><Client/><Link/><Hint/><Renk/><Stil/></item1>…</Reklam>.
 
-// "http://" + the feed host + "/reklam.xml".
-QString AdvFeedUrl();
-// Tests point the feed at a loopback server ("127.0.0.1:port"); empty restores the real host.
-void SetAdHostForTesting(const QString &hostPort);
+// "http://" + the feed host (Environment::adHost) + "/reklam.xml".
+QString AdvFeedUrl(const QString &hostPort);
 
 // The pseudo-random pick of an entry: state := state × 134775813 + 1 (mod 2^32),
 // r := upper half of count × state. Never seeded, so every run shows the same order.

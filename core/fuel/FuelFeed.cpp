@@ -1,32 +1,17 @@
 #include "core/fuel/FuelFeed.h"
 
-#include "Hosts.h"
 #include "core/fuel/Cities.h"
 
 #include <QDomDocument>
 
-namespace {
-QString &fuelHostOverride()
+QString FuelFeedUrl(const QString &host, int cityEntry)
 {
-    static QString host;
-    return host;
-}
-} // namespace
-
-QString FuelFeedUrl(int cityEntry)
-{
-    const QString host = fuelHostOverride().isEmpty() ? QString::fromUtf8(Hosts::Fuel) : fuelHostOverride();
     QString suffix;
     if (cityEntry >= 0 && cityEntry < int(Cities().size())) {
         const City &city = Cities()[std::size_t(cityEntry)];
         suffix = city.cityId.toString() + QStringLiteral("&cityid2=") + city.cityId2.toString();
     }
     return QStringLiteral("http://") + host + QStringLiteral("/feed/benzin.php?cityid=") + suffix;
-}
-
-void SetFuelHostForTesting(const QString &hostPort)
-{
-    fuelHostOverride() = hostPort;
 }
 
 FuelFeed ReadFuelFeed(const QByteArray &xml)

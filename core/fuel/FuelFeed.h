@@ -5,11 +5,10 @@
 
 // The fuel price feed of one city: <rss><channel>…<item><title/><description/></item>…</channel></rss>.
 
-// "http://" + the feed host + "/feed/benzin.php?cityid=<id>&cityid2=<id2>" for the
-// city list's entry; an entry outside the list leaves both identifiers empty.
-QString FuelFeedUrl(int cityEntry);
-// Tests point the feed at a loopback server ("127.0.0.1:port"); empty restores the real host.
-void SetFuelHostForTesting(const QString &hostPort);
+// "http://" + the feed host (Environment::fuelHost) +
+// "/feed/benzin.php?cityid=<id>&cityid2=<id2>" for the city list's entry; an entry
+// outside the list leaves both identifiers empty.
+QString FuelFeedUrl(const QString &hostPort, int cityEntry);
 
 struct FuelRow
 {

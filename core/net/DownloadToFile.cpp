@@ -8,23 +8,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <atomic>
 #include <optional>
 #include <utility>
-
-namespace {
-std::atomic<int> g_timeoutMs{15000};
-}
-
-int DownloadTimeoutMs()
-{
-    return g_timeoutMs.load();
-}
-
-void SetDownloadTimeoutMsForTesting(int milliseconds)
-{
-    g_timeoutMs.store(milliseconds);
-}
 
 namespace {
 
@@ -33,10 +18,11 @@ namespace {
 class FileDownload final : public QObject
 {
 public:
-    FileDownload(const QString &path, QObject *context, std::function<void(bool)> done)
+    FileDownload(const QString &path, int timeoutMs, QObject *context, std::function<void(bool)> done)
         : QObject(context)
         , m_file(path)
         , m_done(std::move(done))
+        , m_timeoutMs(timeoutMs)
     {
     }
 
@@ -60,10 +46,16 @@ public:
             QMetaObject::invokeMethod(this, [this] { finish(false); }, Qt::QueuedConnection);
             return;
         }
+        m_address = address;
         auto *manager = new QNetworkAccessManager(this);
         QNetworkRequest request(address);
-        request.setTransferTimeout(DownloadTimeoutMs());
+        request.setTransferTimeout(m_timeoutMs);
+        // The feeds are fetched from compiled hosts: a moved path on the same server is
+        // followed, but no answer may send the program to another server or scheme.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        request.setMaximumRedirectsAllowed(DownloadMaxRedirects);
         m_reply = manager->get(request);
+        connect(m_reply, &QNetworkReply::redirected, this, &FileDownload::redirected);
         connect(m_reply, &QNetworkReply::readyRead, this, &FileDownload::readChunk);
         connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64 total) {
             if (total > DownloadMaxBytes)
@@ -71,7 +63,7 @@ public:
         });
         connect(m_reply, &QNetworkReply::finished, this, &FileDownload::replyFinished);
         // The transfer time-out only watches inactivity; a trickling server is cut off here.
-        QTimer::singleShot(4 * DownloadTimeoutMs(), this, [this] { fail(); });
+        QTimer::singleShot(4 * m_timeoutMs, this, [this] { fail(); });
     }
 
 private:
@@ -93,9 +85,31 @@ private:
             m_reply, [r = m_reply] { if (!r->isFinished()) r->abort(); }, Qt::QueuedConnection);
     }
 
+    bool isRedirect() const
+    {
+        const int code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return code >= 300 && code < 400;
+    }
+
+    // Compared with the first address: the reply's own already names the target.
+    void redirected(const QUrl &target)
+    {
+        const QString scheme = m_address.scheme();
+        const int defaultPort = scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+        if (target.scheme().compare(scheme, Qt::CaseInsensitive) == 0
+            && target.host().compare(m_address.host(), Qt::CaseInsensitive) == 0
+            && target.port(defaultPort) == m_address.port(defaultPort))
+            emit m_reply->redirectAllowed();
+        else
+            fail();
+    }
+
     void readChunk()
     {
         const QByteArray chunk = m_reply->readAll();
+        // A redirect's own body is never the file, whether it is followed or not.
+        if (isRedirect())
+            return;
         m_received += chunk.size();
         if (m_received > DownloadMaxBytes)
             return fail();
@@ -137,6 +151,8 @@ private:
 
     QSaveFile m_file;
     std::function<void(bool)> m_done;
+    int m_timeoutMs;
+    QUrl m_address;
     QNetworkReply *m_reply = nullptr;
     qint64 m_received = 0;
     bool m_failed = false;
@@ -145,19 +161,19 @@ private:
 
 } // namespace
 
-void DownloadToFileInBackground(const QString &url, const QString &path, QObject *context,
+void DownloadToFileInBackground(const QString &url, const QString &path, int timeoutMs, QObject *context,
                                 std::function<void(bool)> done)
 {
-    (new FileDownload(path, context, std::move(done)))->start(url);
+    (new FileDownload(path, timeoutMs, context, std::move(done)))->start(url);
 }
 
-bool DownloadToFile(const QString &url, const QString &path)
+bool DownloadToFile(const QString &url, const QString &path, int timeoutMs)
 {
     std::optional<bool> result;
     QEventLoop loop;
     {
         QObject context;
-        DownloadToFileInBackground(url, path, &context, [&](bool ok) {
+        DownloadToFileInBackground(url, path, timeoutMs, &context, [&](bool ok) {
             result = ok;
             loop.quit();
         });

@@ -9,18 +9,19 @@ class QObject;
 // of a 2xx answer was written, false on any failure (no message). The file is
 // replaced whole or left as it was. Waits in a local event loop on the calling
 // (GUI) thread, so the window keeps working; callers guard their own re-entry.
-bool DownloadToFile(const QString &url, const QString &path);
+// timeoutMs is the connect and inactivity limit (Environment::downloadTimeoutMs);
+// the whole download, redirects included, is given at most four times as long.
+// A redirect is followed only to the same scheme, host and port, at most
+// DownloadMaxRedirects times; any other one fails the download.
+bool DownloadToFile(const QString &url, const QString &path, int timeoutMs);
 
 // The same without waiting: returns at once, and done(ok) runs later from the
 // event loop. The download belongs to context: destroying it cancels the
 // download, and done is then never called.
-void DownloadToFileInBackground(const QString &url, const QString &path, QObject *context,
+void DownloadToFileInBackground(const QString &url, const QString &path, int timeoutMs, QObject *context,
                                 std::function<void(bool)> done);
 
-// Connect and inactivity limit of a download, in milliseconds (15000); a whole
-// download is given at most four times as long.
-int DownloadTimeoutMs();
-void SetDownloadTimeoutMsForTesting(int milliseconds);
+inline constexpr int DownloadMaxRedirects = 5;
 
 // Larger bodies are refused: both feeds are a few kilobytes.
 inline constexpr qint64 DownloadMaxBytes = 4 * 1024 * 1024;

@@ -8,11 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <atomic>
-
 namespace {
-
-std::atomic<int> g_timeoutMs{15000};
 
 // A rate page is a few hundred kilobytes at most; anything larger is a server gone
 // wrong, and a run holds 22 copies of its page until it cuts them.
@@ -20,8 +16,9 @@ constexpr qint64 MaxBodyBytes = 2 * 1024 * 1024;
 
 } // namespace
 
-HttpClient::HttpClient()
+HttpClient::HttpClient(int timeoutMs)
     : m_manager(std::make_unique<QNetworkAccessManager>())
+    , m_timeoutMs(timeoutMs)
 {
     m_manager->setProxy(QNetworkProxy::NoProxy);
     // Redirects are not followed: a moved page is a failed download.
@@ -29,16 +26,6 @@ HttpClient::HttpClient()
 }
 
 HttpClient::~HttpClient() = default;
-
-int HttpClient::timeoutMs()
-{
-    return g_timeoutMs.load();
-}
-
-void HttpClient::setTimeoutMsForTesting(int milliseconds)
-{
-    g_timeoutMs.store(milliseconds);
-}
 
 QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery)
 {

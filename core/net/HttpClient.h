@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Environment.h"
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -18,7 +20,8 @@ public:
 class HttpClient
 {
 public:
-    HttpClient();
+    // timeoutMs: connect and inactivity limit of every request (Environment::httpTimeoutMs).
+    explicit HttpClient(int timeoutMs = Environment{}.httpTimeoutMs);
     ~HttpClient();
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
@@ -26,10 +29,9 @@ public:
     // GET http://<hostPort><pathAndQuery>; the body as bytes. Throws HttpError.
     QByteArray Get(const QString &hostPort, const QString &pathAndQuery);
 
-    // Connect and inactivity limit of every request, in milliseconds (15000).
-    static int timeoutMs();
-    static void setTimeoutMsForTesting(int milliseconds);
+    int timeoutMs() const { return m_timeoutMs; }
 
 private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
+    int m_timeoutMs;
 };

@@ -61,7 +61,9 @@ public slots:
         }
         // In the background: a slow advertisement server must never hold up the window.
         m_downloading = true;
-        DownloadToFileInBackground(AdvFeedUrl(), path, this, [this, path](bool ok) {
+        const WindowEnvironment &environment = m_form.environment();
+        DownloadToFileInBackground(AdvFeedUrl(environment.adHost), path, environment.downloadTimeoutMs, this,
+                                   [this, path](bool ok) {
             m_downloading = false;
             feedDownloaded(ok && QFile::exists(path));
         });
@@ -99,7 +101,7 @@ public slots:
         }
     }
 
-    void bsSkinLinkLabel1Click() { OpenAdvLink(&m_form, m_link); }
+    void bsSkinLinkLabel1Click() { OpenAdvLink(m_form.environment(), &m_form, m_link); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -138,10 +140,10 @@ private:
 
 } // namespace
 
-void OpenAdvLink(QWidget *parent, const QString &link)
+void OpenAdvLink(const WindowEnvironment &environment, QWidget *parent, const QString &link)
 {
     if (link.contains(QChar(0))) {
-        MessageBox::showError(parent, QStringLiteral("Bir Problem Oluştu!"));
+        MessageBox::showError(environment, parent, QStringLiteral("Bir Problem Oluştu!"));
         return;
     }
     // A link written without a scheme but starting with "www." is a web address,
@@ -151,7 +153,7 @@ void OpenAdvLink(QWidget *parent, const QString &link)
         address.prepend(QLatin1String("http://"));
     // The feed is not authenticated: only web and mail addresses are opened,
     // never a local file or program (Shell refuses every other scheme).
-    Shell::open(QUrl(address, QUrl::StrictMode));
+    Shell::open(environment, QUrl(address, QUrl::StrictMode));
 }
 
 void InstallAdvertisement(TFormMain &form)

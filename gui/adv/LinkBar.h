@@ -2,6 +2,7 @@
 #include <QString>
 
 class TFormMain;
+struct WindowEnvironment;
 
 class QWidget;
 
@@ -9,7 +10,7 @@ class QWidget;
 // address is handed to the desktop ("www." without a scheme as http), anything
 // else (a local file, a program) is ignored; a link holding a zero character is
 // reported with "Bir Problem Oluştu!".
-void OpenAdvLink(QWidget *parent, const QString &link);
+void OpenAdvLink(const WindowEnvironment &environment, QWidget *parent, const QString &link);
 
 // Feed download on show, Timer1 and the link bar.
 void InstallAdvertisement(TFormMain &form);

@@ -95,7 +95,7 @@ void CalcCrossRates(TFormMain &form, int calcTab)
                                                w.decimals->itemIndex(), decimalSep,
                                                CrossRates::GroupSeparator(decimalSep));
     if (!texts) {
-        MessageBox::show(&form, QStringLiteral("Warning"), QStringLiteral("Yanlış Değer!"),
+        MessageBox::show(form.environment(), &form, QStringLiteral("Warning"), QStringLiteral("Yanlış Değer!"),
                          QMessageBox::Warning);
         return;
     }

@@ -75,7 +75,7 @@ public slots:
         m_button->setEnabled(false);
         const QString error = update();
         if (!error.isEmpty())
-            MessageBox::showError(&m_form, error);
+            MessageBox::showError(m_form.environment(), &m_form, error);
         m_button->setEnabled(wasEnabled);
         m_busy = false;
     }
@@ -88,10 +88,10 @@ private:
         m_list->clear();
         try {
             const QString path = TempFolderPath() + QStringLiteral("temp.serbest.xml");
-            const QString url = FuelFeedUrl(m_city->currentIndex());
+            const QString url = FuelFeedUrl(m_form.environment().fuelHost, m_city->currentIndex());
             WaitCursor cursor;
             FileRemover remover(path);
-            if (!DownloadToFile(url, path))
+            if (!DownloadToFile(url, path, m_form.environment().downloadTimeoutMs))
                 return QStringLiteral("İnternet Bağlantınızda Bir Problem Var !");
             QFile file(path);
             if (!file.exists())

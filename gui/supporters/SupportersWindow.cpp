@@ -23,18 +23,6 @@
 #include <utility>
 
 namespace {
-QString &siteHostOverride()
-{
-    static QString host;
-    return host;
-}
-
-int &pageTimeoutOverride()
-{
-    static int ms = 0;
-    return ms;
-}
-
 QFont arialPixels(int pixels, bool bold = false)
 {
     QFont f(QStringLiteral("Arial"));
@@ -140,8 +128,9 @@ QString decodePage(const QByteArray &body, const QByteArray &contentType)
 }
 }
 
-TSupportersBrowser::TSupportersBrowser(QWidget *parent)
+TSupportersBrowser::TSupportersBrowser(std::function<void(const QUrl &)> openLink, QWidget *parent)
     : QTextBrowser(parent)
+    , m_openLink(std::move(openLink))
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -156,7 +145,8 @@ TSupportersBrowser::TSupportersBrowser(QWidget *parent)
             scrollToAnchor(link.fragment());
             return;
         }
-        Shell::open(m_pageUrl.resolved(link));
+        if (m_openLink)
+            m_openLink(m_pageUrl.resolved(link));
     });
 }
 
@@ -204,10 +194,10 @@ void TSupportersBrowser::fetch(const QUrl &url)
     QNetworkRequest request(url);
     // A redirect must not lead the fetch to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(TForm1::PageTimeoutMs);
+    request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_network->get(request);
     ++m_pending;
-    QTimer::singleShot(TForm1::PageTimeoutMs, reply, [reply] { reply->abort(); });
+    QTimer::singleShot(m_timeoutMs, reply, [reply] { reply->abort(); });
     auto body = std::make_shared<QByteArray>();
     connect(reply, &QNetworkReply::readyRead, this, [reply, body] {
         *body += reply->readAll();
@@ -230,11 +220,11 @@ void TSupportersBrowser::fetch(const QUrl &url)
     });
 }
 
-TForm1::TForm1(QWidget *parent)
+TForm1::TForm1(WindowEnvironment environment, QWidget *parent)
     : QDialog(parent)
+    , m_environment(std::move(environment))
 {
-    const QString host = siteHostOverride().isEmpty() ? QString::fromLatin1(Hosts::Site) : siteHostOverride();
-    m_pageUrl = QUrl(QStringLiteral("http://") + host + QStringLiteral("/destekleyenler.html"));
+    m_pageUrl = QUrl(QStringLiteral("http://") + m_environment.siteHost + QStringLiteral("/destekleyenler.html"));
     buildControls();
     FormCreate();
 }
@@ -245,16 +235,6 @@ TForm1::~TForm1()
         disconnect(m_reply, nullptr, this, nullptr);
         m_reply->abort();
     }
-}
-
-void TForm1::setSiteHostForTesting(const QString &host)
-{
-    siteHostOverride() = host;
-}
-
-void TForm1::setPageTimeoutForTesting(int milliseconds)
-{
-    pageTimeoutOverride() = milliseconds;
 }
 
 void TForm1::buildControls()
@@ -295,7 +275,8 @@ void TForm1::buildControls()
                                    arialPixels(12, true), 62, 16);
     addGlow(caption);
 
-    m_browser = new TSupportersBrowser(this);
+    m_browser = new TSupportersBrowser([this](const QUrl &url) { Shell::open(m_environment, url); }, this);
+    m_browser->setTimeoutMs(m_environment.downloadTimeoutMs);
     m_browser->setObjectName(QStringLiteral("EmbeddedWB1"));
     m_browser->setGeometry(0, 80, 369, 376);
     m_browser->setPageUrl(m_pageUrl);
@@ -335,7 +316,7 @@ void TForm1::buildControls()
 
 void TForm1::FormCreate()
 {
-    const int timeout = pageTimeoutOverride() > 0 ? pageTimeoutOverride() : PageTimeoutMs;
+    const int timeout = m_environment.downloadTimeoutMs;
     m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(m_pageUrl);
     request.setTransferTimeout(timeout);
@@ -374,7 +355,7 @@ void TForm1::showPageNotice()
 
 void TForm1::bsSkinSpeedButton1Click()
 {
-    Shell::open(QUrl(QStringLiteral("https://") + QString::fromLatin1(Hosts::Donation)
+    Shell::open(m_environment, QUrl(QStringLiteral("https://") + QString::fromLatin1(Hosts::Donation)
                      + QStringLiteral("/cgi-bin/webscr?cmd=_s-xclick&hosted_button_id=")
                      + QString::fromLatin1(Hosts::DonationButtonId)));
 }
@@ -385,7 +366,7 @@ void TForm1::bsSkinVistaGlowLabel5Click()
     mail.setScheme(QStringLiteral("mailto"));
     mail.setPath(QString::fromLatin1(Hosts::MailAddress));
     mail.setQuery(QStringLiteral("Subject=Tarvena"));
-    Shell::open(mail);
+    Shell::open(m_environment, mail);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "gui/window/WindowEnvironment.h"
+
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -17,12 +19,15 @@ class TSupportersBrowser final : public QTextBrowser
 {
     Q_OBJECT
 public:
-    explicit TSupportersBrowser(QWidget *parent = nullptr);
+    // Links go out through openLink (the window's Shell::open).
+    explicit TSupportersBrowser(std::function<void(const QUrl &)> openLink, QWidget *parent = nullptr);
     QVariant loadResource(int type, const QUrl &name) override;
 
     // Where the page comes from: relative links point there, and its host is the
     // only one resources are taken from.
     void setPageUrl(const QUrl &url) { m_pageUrl = url; }
+    // The limit of each image or stylesheet, whole.
+    void setTimeoutMs(int milliseconds) { m_timeoutMs = milliseconds; }
     // Shows the page; its images and stylesheets are fetched in the background and
     // the page is laid out anew once they are all there.
     void showPage(const QString &html);
@@ -35,10 +40,12 @@ signals:
     void resourcesLoaded();
 
 private:
+    std::function<void(const QUrl &)> m_openLink;
     bool fromPageHost(const QUrl &url) const;
     void fetch(const QUrl &url);
 
     QUrl m_pageUrl;
+    int m_timeoutMs = 15000;
     QString m_html;
     QNetworkAccessManager *m_network = nullptr;
     QHash<QUrl, QByteArray> m_fetched; // failures as empty bytes, so they are asked for once
@@ -51,21 +58,18 @@ class TForm1 final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    // The page comes from the environment's site host ("/destekleyenler.html"),
+    // bounded whole by its download time-out.
+    explicit TForm1(WindowEnvironment environment = {}, QWidget *parent = nullptr);
     ~TForm1() override;
-
-    // The site whose "/destekleyenler.html" is shown ("host" or "host:port") and the
-    // bound on its download; taken by windows created afterwards. Empty host or a
-    // time-out of 0 or less restore the program's own values.
-    static void setSiteHostForTesting(const QString &host);
-    static void setPageTimeoutForTesting(int milliseconds);
 
     // The address the page is loaded from.
     QUrl pageUrl() const { return m_pageUrl; }
     // Whether the page is still on its way.
     bool pageLoading() const { return m_reply != nullptr; }
 
-    static constexpr int PageTimeoutMs = 15000;
+    const WindowEnvironment &environment() const { return m_environment; }
+
     static constexpr qint64 PageSizeLimit = 2 * 1024 * 1024;
 
 signals:
@@ -83,6 +87,7 @@ private:
     void bsSkinSpeedButton1Click();
     void bsSkinVistaGlowLabel5Click();
 
+    WindowEnvironment m_environment;
     QUrl m_pageUrl;
     QNetworkAccessManager *m_network = nullptr;
     QNetworkReply *m_reply = nullptr;

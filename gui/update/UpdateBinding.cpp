@@ -13,44 +13,18 @@
 #include "core/sources/Sources.h"
 #include "core/store/DecimalSeparator.h"
 
-#include "Hosts.h"
-
 #include <QAbstractButton>
 #include <QDateEdit>
 #include <QLabel>
 
 namespace {
 
-struct UpdateHosts
-{
-    QString rate, tcmb, gold;
-};
-
-UpdateHosts &testHosts()
-{
-    static UpdateHosts hosts;
-    return hosts;
-}
-
-QString hostFor(Sources::PageKind kind)
-{
-    const UpdateHosts &t = testHosts();
-    switch (kind) {
-    case Sources::PageKind::Bank:
-        return t.rate.isEmpty() ? QString::fromLatin1(Hosts::Rate) : t.rate;
-    case Sources::PageKind::Bulletin:
-        return t.tcmb.isEmpty() ? QString::fromLatin1(Hosts::Tcmb) : t.tcmb;
-    case Sources::PageKind::Gold:
-        return t.gold.isEmpty() ? QString::fromLatin1(Hosts::Gold) : t.gold;
-    }
-    return {};
-}
-
 // What a run takes from the window when it starts (read on the window's thread),
 // and what it gives back when it ends.
 struct RunSlot
 {
     RunContext context;
+    int timeoutMs = 0;
     UpdateResult result;
 };
 
@@ -105,7 +79,8 @@ private:
         });
 
         worker->OnStart = [this, source, button, &slot, &info, &names] {
-            slot.context.hostPort = hostFor(info.kind);
+            slot.context.hostPort = m_form.environment().pageHost(info.kind);
+            slot.timeoutMs = m_form.environment().httpTimeoutMs;
             slot.context.storePath = TempFolderPath() + QStringLiteral("Kurlar.INI ");
             slot.context.startTime = QTime::currentTime();
             slot.result = {};
@@ -125,7 +100,7 @@ private:
         };
 
         worker->OnExecute = [source, &slot] {
-            HttpClient client;
+            HttpClient client(slot.timeoutMs);
             RunContext context = slot.context;
             context.get = [&client](const QString &hostPort, const QString &path) { return client.Get(hostPort, path); };
             slot.result = RunUpdate(source, context);
@@ -153,7 +128,7 @@ private:
             m_form.control<QLabel>(names.stampLabel)->setText(QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı !"));
             return;
         case RunOutcome::NoRates:
-            MessageBox::show(&m_form, QStringLiteral("Tarvena"), QStringLiteral("Kur bilgisi yok"), QMessageBox::NoIcon);
+            MessageBox::show(m_form.environment(), &m_form, QStringLiteral("Tarvena"), QStringLiteral("Kur bilgisi yok"), QMessageBox::NoIcon);
             return;
         case RunOutcome::DownloadFailed:
         case RunOutcome::BadFigure:
@@ -187,11 +162,6 @@ private:
 };
 
 } // namespace
-
-void SetUpdateHostsForTesting(const QString &rate, const QString &tcmb, const QString &gold)
-{
-    testHosts() = {rate, tcmb, gold};
-}
 
 void InstallWorkers(TFormMain &form)
 {

@@ -1,6 +1,6 @@
 #include "gui/window/FlashingLabel.h"
 
-#include "gui/window/Shell.h"
+#include "gui/window/WindowEnvironment.h"
 
 #include <QMouseEvent>
 #include <QTimer>
@@ -8,6 +8,7 @@
 TFlashingLabel::TFlashingLabel(QWidget *parent)
     : QLabel(parent)
     , m_timer(new QTimer(this))
+    , m_beep(DesktopBeep)
 {
     m_timer->setInterval(m_flashRate);
     connect(m_timer, &QTimer::timeout, this, &TFlashingLabel::timerTick);
@@ -54,7 +55,8 @@ void TFlashingLabel::updateTimer()
 
 void TFlashingLabel::click()
 {
-    Shell::beep();
+    if (m_beep)
+        m_beep();
     emit clicked();
 }
 

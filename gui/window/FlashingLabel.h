@@ -26,6 +26,8 @@ public:
     int flashLimit() const { return m_flashLimit; }
     void setFlashLimit(int cycles);
     void setOnLimitReached(LimitReachedEvent handler) { m_onLimitReached = std::move(handler); }
+    // What a click sounds; the desktop's beep unless the window's environment says otherwise.
+    void setBeep(std::function<void()> beep) { m_beep = std::move(beep); }
 
     QTimer *timer() const { return m_timer; }
 
@@ -51,4 +53,5 @@ private:
     bool m_pressed = false;
     QTimer *m_timer = nullptr;
     LimitReachedEvent m_onLimitReached;
+    std::function<void()> m_beep;
 };

@@ -4,6 +4,7 @@
 #include "gui/calc/CalcBinding.h"
 #include "gui/fuel/FuelTab.h"
 #include "gui/update/UpdateBinding.h"
+#include "gui/window/FlashingLabel.h"
 #include "gui/window/Restore.h"
 #include "core/store/DecimalSeparator.h"
 #include "core/update/StopFlag.h"
@@ -12,12 +13,14 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-TFormMain::TFormMain(QWidget *parent)
+TFormMain::TFormMain(WindowEnvironment environment, QWidget *parent)
     : QMainWindow(parent)
+    , m_environment(std::move(environment))
 {
     // Before anything is read or shown: every number of the program goes by it.
     SetDecimalSeparator(QLatin1Char('.'));
     buildControls();
+    control<TFlashingLabel>("FlashingLabel1")->setBeep(m_environment.beep);
     InstallCalculators(*this);
     InstallWorkers(*this);
     InstallFuelTab(*this);
@@ -44,7 +47,7 @@ void TFormMain::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !isMinimized())
         return;
-    if (!m_trayIcon || !QSystemTrayIcon::isSystemTrayAvailable())
+    if (!m_trayIcon || !m_environment.trayAvailable || !m_environment.trayAvailable())
         return; // no tray: the plain minimize stays
     // Hiding from within the state change confuses some window managers: do it next.
     QTimer::singleShot(0, this, [this] {

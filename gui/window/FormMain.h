@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "gui/window/WindowEnvironment.h"
+
 // The main window: the named controls of every tab. Subsystems find controls by
 // their object names (control<TImageEdit>("bsSkinEdit246")) and attach their
 // behaviour in the Install* routines that the constructor calls.
@@ -11,8 +13,11 @@ class TFormMain final : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TFormMain(QWidget *parent = nullptr);
+    explicit TFormMain(WindowEnvironment environment = {}, QWidget *parent = nullptr);
     ~TFormMain() override;
+
+    // Hosts, time-outs and the desktop of this window and everything bound to it.
+    const WindowEnvironment &environment() const { return m_environment; }
 
     // The named control; a missing name is a programming error (asserts, then nullptr).
     template<class T = QWidget>
@@ -40,6 +45,7 @@ protected:
 
 private:
     void buildControls();
+    WindowEnvironment m_environment;
     // The tray icon stands in for the minimized window until it is activated.
     void restoreFromTray();
     class QSystemTrayIcon *m_trayIcon = nullptr;

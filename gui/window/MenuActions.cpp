@@ -10,7 +10,7 @@
 #include <QWindow>
 
 namespace {
-void eMailGnder1Click()
+void eMailGnder1Click(const WindowEnvironment &environment)
 {
     QUrl mail;
     mail.setScheme(QStringLiteral("mailto"));
@@ -20,12 +20,12 @@ void eMailGnder1Click()
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("Subject"), QStringLiteral("Tarvena Hakkında"));
     mail.setQuery(query);
-    Shell::open(mail);
+    Shell::open(environment, mail);
 }
 
-void WebSayfas1Click()
+void WebSayfas1Click(const WindowEnvironment &environment)
 {
-    Shell::open(QUrl(QStringLiteral("http://") + QString::fromLatin1(Hosts::Site)));
+    Shell::open(environment, QUrl(QStringLiteral("http://") + environment.siteHost));
 }
 
 void Destekleyenler1Click(TFormMain &form, TForm1 &form1)
@@ -41,9 +41,9 @@ void Destekleyenler1Click(TFormMain &form, TForm1 &form1)
 void InstallMenuActions(TFormMain &form, TForm1 &form1)
 {
     if (auto *action = form.findChild<QAction *>(QStringLiteral("eMailGnder1")))
-        QObject::connect(action, &QAction::triggered, &form, [] { eMailGnder1Click(); });
+        QObject::connect(action, &QAction::triggered, &form, [&form] { eMailGnder1Click(form.environment()); });
     if (auto *action = form.findChild<QAction *>(QStringLiteral("WebSayfas1")))
-        QObject::connect(action, &QAction::triggered, &form, [] { WebSayfas1Click(); });
+        QObject::connect(action, &QAction::triggered, &form, [&form] { WebSayfas1Click(form.environment()); });
     if (auto *action = form.findChild<QAction *>(QStringLiteral("Destekleyenler1")))
         QObject::connect(action, &QAction::triggered, &form1,
                          [&form, &form1] { Destekleyenler1Click(form, form1); });

@@ -1,29 +1,13 @@
 #include "gui/window/MessageBox.h"
 
-namespace {
-MessageBox::Hook &hook()
+void MessageBox::show(const WindowEnvironment &environment, QWidget *parent, const QString &caption,
+                      const QString &text, QMessageBox::Icon icon)
 {
-    static MessageBox::Hook h;
-    return h;
-}
-}
-
-void MessageBox::setHook(Hook h)
-{
-    hook() = std::move(h);
+    if (environment.showMessage)
+        environment.showMessage(parent, caption, text, icon);
 }
 
-void MessageBox::show(QWidget *parent, const QString &caption, const QString &text, QMessageBox::Icon icon)
+void MessageBox::showError(const WindowEnvironment &environment, QWidget *parent, const QString &text)
 {
-    if (hook()) {
-        hook()(caption, text, icon);
-        return;
-    }
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-void MessageBox::showError(QWidget *parent, const QString &text)
-{
-    show(parent, QStringLiteral("Tarvena"), text, QMessageBox::Critical);
+    show(environment, parent, QStringLiteral("Tarvena"), text, QMessageBox::Critical);
 }

@@ -1,18 +1,16 @@
 #pragma once
+#include "gui/window/WindowEnvironment.h"
+
 #include <QMessageBox>
 #include <QString>
-#include <functional>
 
 class QWidget;
 
-// The program's modal message boxes. Tests install a hook that records the box
-// instead of showing it; the hook's answer stands for the user's closing it.
+// The program's modal message boxes, shown through the window's environment.
 namespace MessageBox {
-using Hook = std::function<void(const QString &caption, const QString &text, QMessageBox::Icon icon)>;
-void setHook(Hook hook);
-
 // A box with one OK button.
-void show(QWidget *parent, const QString &caption, const QString &text, QMessageBox::Icon icon);
+void show(const WindowEnvironment &environment, QWidget *parent, const QString &caption, const QString &text,
+          QMessageBox::Icon icon);
 // The application's report of an error that ended a handler: caption "Tarvena", error icon.
-void showError(QWidget *parent, const QString &text);
+void showError(const WindowEnvironment &environment, QWidget *parent, const QString &text);
 }

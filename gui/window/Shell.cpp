@@ -1,32 +1,6 @@
 #include "gui/window/Shell.h"
 
-#include <QApplication>
-#include <QDesktopServices>
-
-namespace {
-Shell::OpenHook &openHook()
-{
-    static Shell::OpenHook h;
-    return h;
-}
-Shell::BeepHook &beepHook()
-{
-    static Shell::BeepHook h;
-    return h;
-}
-}
-
-void Shell::setOpenHook(OpenHook hook)
-{
-    openHook() = std::move(hook);
-}
-
-void Shell::setBeepHook(BeepHook hook)
-{
-    beepHook() = std::move(hook);
-}
-
-bool Shell::open(const QUrl &url)
+bool Shell::open(const WindowEnvironment &environment, const QUrl &url)
 {
     // Addresses may come from an unauthenticated feed: never let one start a
     // local program or open a local file.
@@ -34,17 +8,7 @@ bool Shell::open(const QUrl &url)
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")
                            && scheme != QLatin1String("mailto")))
         return false;
-    if (openHook())
-        openHook()(url);
-    else
-        QDesktopServices::openUrl(url);
+    if (environment.openUrl)
+        environment.openUrl(url);
     return true;
-}
-
-void Shell::beep()
-{
-    if (beepHook())
-        beepHook()();
-    else
-        QApplication::beep();
 }

@@ -5,9 +5,8 @@
 
 #include "core/store/RateStore.h"
 #include "core/update/StopFlag.h"
-#include "gui/update/UpdateBinding.h"
 #include "gui/window/FormMain.h"
-#include "gui/window/MessageBox.h"
+#include "gui/window/WindowEnvironment.h"
 #include "gui/window/Widgets.h"
 #include "sample-server/SampleServerThread.h"
 
@@ -61,7 +60,7 @@ class TestCli : public QObject
     Cli::Environment environment() const
     {
         Cli::Environment e;
-        e.rateHost = e.tcmbHost = e.goldHost = e.fuelHost = m_server->hostPort();
+        static_cast<Environment &>(e) = Environment::AllAt(m_server->hostPort());
         e.storePath = m_dir.filePath(QStringLiteral("Kurlar.INI "));
         e.today = PageTime.date();
         return e;
@@ -365,12 +364,12 @@ private slots:
     {
         QTemporaryDir tmp;
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-        MessageBox::setHook([](const QString &, const QString &, QMessageBox::Icon) {});
-        SetUpdateHostsForTesting(m_server->hostPort(), m_server->hostPort(), m_server->hostPort());
+        WindowEnvironment windowEnvironment(Environment::AllAt(m_server->hostPort()));
+        windowEnvironment.showMessage = [](QWidget *, const QString &, const QString &, QMessageBox::Icon) {};
         Cli::Environment e = environment();
         e.storePath.clear(); // the window's store
         {
-            TFormMain window;
+            TFormMain window(windowEnvironment);
             const QStringList buttons{u"bsSkinSpeedButton2"_s, u"bsSkinSpeedButton6"_s, u"bsSkinSpeedButton8"_s,
                                       u"bsSkinSpeedButton24"_s}; // AkBank, Garanti, YapıKredi, gold
             Outcome fromCli;
@@ -403,10 +402,8 @@ private slots:
         // The next start shows what the command line stored (Ziraat's dollar, buy box).
         const double ziraatUsd = shown.json().value(u"sources").toArray().at(7).toObject().value(u"items").toArray()
                                      .at(1).toObject().value(u"buy").toDouble();
-        TFormMain next;
+        TFormMain next(windowEnvironment);
         QCOMPARE(next.control<TImageEdit>("bsSkinEdit291")->text(), QString::number(ziraatUsd, 'f', 4) + u"  TL"_s);
-        SetUpdateHostsForTesting({}, {}, {});
-        MessageBox::setHook({});
         qunsetenv("TMPDIR");
     }
 };

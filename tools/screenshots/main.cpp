@@ -8,8 +8,7 @@
 #include "gui/window/FormMain.h"
 #include "gui/window/MenuActions.h"
 #include "gui/window/Program.h"
-#include "gui/window/MessageBox.h"
-#include "gui/window/Shell.h"
+#include "gui/window/WindowEnvironment.h"
 #include "gui/supporters/SupportersWindow.h"
 
 #include <QAbstractButton>
@@ -165,15 +164,16 @@ int main(int argc, char *argv[])
     const int timeoutSeconds = qMax(1, parser.value(timeoutOption).toInt());
 
     // Nothing may wait for a person: boxes are written out, addresses and beeps dropped.
-    MessageBox::setHook([](const QString &caption, const QString &text, QMessageBox::Icon) {
+    WindowEnvironment environment;
+    environment.showMessage = [](QWidget *, const QString &caption, const QString &text, QMessageBox::Icon) {
         warn(QStringLiteral("message box \"%1\": %2").arg(caption, text));
-    });
-    Shell::setOpenHook([](const QUrl &url) { warn(QStringLiteral("would open ") + url.toString()); });
-    Shell::setBeepHook([] {});
+    };
+    environment.openUrl = [](const QUrl &url) { warn(QStringLiteral("would open ") + url.toString()); };
+    environment.beep = [] {};
 
     Watcher watcher;
-    TFormMain formMain;
-    TForm1 form1;
+    TFormMain formMain(environment);
+    TForm1 form1(environment);
     InstallMenuActions(formMain, form1);
     formMain.installEventFilter(&watcher);
     formMain.show();
@@ -269,7 +269,7 @@ int main(int argc, char *argv[])
 
     // The supporters window, shown without a modal loop so that it can be drawn.
     form1.show();
-    if (!waitFor([&] { return !form1.pageLoading(); }, QDeadlineTimer(qint64(TForm1::PageTimeoutMs) + 5000)))
+    if (!waitFor([&] { return !form1.pageLoading(); }, QDeadlineTimer(qint64(environment.downloadTimeoutMs) + 5000)))
         warn(QStringLiteral("the supporters page did not arrive"));
     QApplication::processEvents();
     ok = save(&form1, folder, QStringLiteral("%1-destekleyenler.png").arg(pages->count() + 1, 2, 10, QLatin1Char('0')))

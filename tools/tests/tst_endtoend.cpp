@@ -12,8 +12,7 @@
 #include "gui/window/Widgets.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/MenuActions.h"
-#include "gui/window/MessageBox.h"
-#include "gui/window/Shell.h"
+#include "gui/window/WindowEnvironment.h"
 #include "gui/supporters/SupportersWindow.h"
 #include "core/fuel/FuelFeed.h"
 #include "core/store/NumberSyntax.h"
@@ -227,6 +226,7 @@ private:
     QList<Tab> m_tabs = makeTabs();
     QStringList m_boxes;
     QStringList m_opened;
+    WindowEnvironment m_environment;
     std::unique_ptr<TFormMain> m_form;
     std::unique_ptr<TForm1> m_form1;
     QDate m_bulletinDate;
@@ -241,19 +241,14 @@ void TestEndToEnd::initTestCase()
     QVERIFY(TempFolderPath().startsWith(m_tmp.path()));
     QVERIFY(!QFile::exists(RateStore::Default().filePath()));
 
-    MessageBox::setHook([this](const QString &caption, const QString &text, QMessageBox::Icon) {
-        m_boxes.append(caption + QStringLiteral(": ") + text);
-    });
-    Shell::setOpenHook([this](const QUrl &url) { m_opened.append(url.toString()); });
-    Shell::setBeepHook([] {});
-
     m_server = std::make_unique<ServerThread>();
     QVERIFY(m_server->port() != 0);
-    const QString host = m_server->hostPort();
-    SetUpdateHostsForTesting(host, host, host);
-    SetFuelHostForTesting(host);
-    SetAdHostForTesting(host);
-    TForm1::setSiteHostForTesting(host);
+    m_environment = WindowEnvironment(Environment::AllAt(m_server->hostPort()));
+    m_environment.showMessage = [this](QWidget *, const QString &caption, const QString &text, QMessageBox::Icon) {
+        m_boxes.append(caption + QStringLiteral(": ") + text);
+    };
+    m_environment.openUrl = [this](const QUrl &url) { m_opened.append(url.toString()); };
+    m_environment.beep = [] {};
 }
 
 void TestEndToEnd::cleanupTestCase()
@@ -261,19 +256,12 @@ void TestEndToEnd::cleanupTestCase()
     m_form.reset();
     m_form1.reset();
     m_server.reset();
-    MessageBox::setHook({});
-    Shell::setOpenHook({});
-    Shell::setBeepHook({});
-    SetUpdateHostsForTesting({}, {}, {});
-    SetFuelHostForTesting({});
-    SetAdHostForTesting({});
-    TForm1::setSiteHostForTesting({});
 }
 
 void TestEndToEnd::updateOfEveryTab()
 {
-    m_form = std::make_unique<TFormMain>();
-    m_form1 = std::make_unique<TForm1>();
+    m_form = std::make_unique<TFormMain>(m_environment);
+    m_form1 = std::make_unique<TForm1>(m_environment);
     InstallMenuActions(*m_form, *m_form1);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -418,8 +406,8 @@ void TestEndToEnd::secondStartRestoresTheFigures()
     m_form1.reset();
 
     const RateStore store = RateStore::Default();
-    TFormMain second;
-    TForm1 second1;
+    TFormMain second(m_environment);
+    TForm1 second1(m_environment);
     InstallMenuActions(second, second1);
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&second));

@@ -114,15 +114,29 @@ private slots:
 
     void missingTmpDirFallsBackToTmp()
     {
+        const QString fallback =
+            QDir(QStringLiteral("/tmp")).canonicalPath() + QStringLiteral("/tarvena-") + QString::number(::getuid());
+        // The fallback lands in the shared /tmp: a folder of that name that is not a
+        // plain folder of ours is refused, which the tests above cover.
+        const QFileInfo existing(fallback);
+        if (existing.isSymLink() || (existing.exists() && (!existing.isDir() || existing.ownerId() != ::getuid())))
+            QSKIP("/tmp holds a tarvena folder that is not this user's");
+        const bool made = !existing.exists();
+
         qputenv("TMPDIR", QFile::encodeName(m_base.filePath(QStringLiteral("gone"))));
         QString path;
+        QString refusal;
         try {
             path = TempFolderPath();
-        } catch (const std::runtime_error &) {
-            // refusing is acceptable too (e.g. /tmp holds someone else's folder)
+        } catch (const std::runtime_error &e) {
+            refusal = QString::fromStdString(e.what());
         }
         qputenv("TMPDIR", QFile::encodeName(m_base.path()));
-        QVERIFY2(path.isEmpty() || path.startsWith(QDir(QStringLiteral("/tmp")).canonicalPath() + QLatin1Char('/')), qPrintable(path));
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+        QCOMPARE(path, fallback + QLatin1Char('/'));
+        QVERIFY(QFileInfo(fallback).isDir());
+        if (made)
+            QDir().rmdir(fallback);
     }
 };
 

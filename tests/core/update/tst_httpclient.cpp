@@ -13,9 +13,6 @@ class TestHttpClient : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { HttpClient::setTimeoutMsForTesting(15000); }
-    void cleanupTestCase() { HttpClient::setTimeoutMsForTesting(15000); }
-
     void sendsTheRequestSettings()
     {
         TestHttpServer server;
@@ -104,7 +101,6 @@ private slots:
         QFETCH(TestHttpResponse::Mode, mode);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        HttpClient::setTimeoutMsForTesting(700);
         TestHttpServer server;
         TestHttpResponse response;
         response.mode = mode;
@@ -115,10 +111,9 @@ private slots:
         server.setResponse("/banka", response);
         server.setPage("/tasindi", "moved here");
 
-        HttpClient client;
+        HttpClient client(700);
         QVERIFY_THROWS_EXCEPTION(HttpError, client.Get(server.hostPort(), QStringLiteral("/banka")));
         // The client is still usable after a failure.
-        HttpClient::setTimeoutMsForTesting(15000);
         QCOMPARE(client.Get(server.hostPort(), QStringLiteral("/tasindi")), QByteArray("moved here"));
         if (status == 301)
             QCOMPARE(server.requests().size(), 2); // the Location was not followed on its own

@@ -211,7 +211,7 @@ private:
     UpdateResult run(int source, const QString &hostPort, QDate bulletinDate = SampleBulletinDate,
                      const QString &storePath = {}) const
     {
-        HttpClient client;
+        HttpClient client(m_httpTimeoutMs);
         RunContext context;
         context.get = [&client](const QString &host, const QString &path) { return client.Get(host, path); };
         context.hostPort = hostPort;
@@ -236,13 +236,14 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestHttpServer> m_server;
+    int m_httpTimeoutMs = 15000;
 };
 
 void TestReaders::init()
 {
     StopFlag = false;
     SetDecimalSeparator(u'.');
-    HttpClient::setTimeoutMsForTesting(15000);
+    m_httpTimeoutMs = 15000;
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_server = std::make_unique<TestHttpServer>();
@@ -661,7 +662,7 @@ void TestReaders::downloadFailure()
     if (failure == u"close"_qs)
         m_server->setResponse("/banka/vakifbank", {200, page, "text/html", TestHttpResponse::Mode::CloseEarly});
     if (failure == u"stall"_qs) {
-        HttpClient::setTimeoutMsForTesting(300);
+        m_httpTimeoutMs = 300;
         m_server->setResponse("/banka/vakifbank", {200, page, "text/html", TestHttpResponse::Mode::Stall});
     }
     if (failure == u"dead"_qs)

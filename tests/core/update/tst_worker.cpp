@@ -132,9 +132,16 @@ private slots:
         QTRY_COMPARE(terminated, 1);
         QCOMPARE(executed.load(), 1);
         QCOMPARE(started, 1);
-        // Not queued either: nothing more happens.
-        QTest::qWait(50);
-        QCOMPARE(executed.load(), 1);
+        // Not queued either: the worker is idle once the run has ended, and the
+        // next start is the second run, not a third.
+        QVERIFY(!worker.isRunning());
+        worker.start();
+        QCOMPARE(started, 2);
+        go.release();
+        QTRY_COMPARE(terminated, 2);
+        QVERIFY(!worker.isRunning());
+        QCOMPARE(executed.load(), 2);
+        QCOMPARE(started, 2);
     }
 
     void stopRequestsAndReturnsAtOnce()

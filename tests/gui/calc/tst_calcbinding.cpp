@@ -74,6 +74,16 @@ private:
     RateStore store() const { return RateStore::Default(); }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
+    // Boxes are recorded, not shown.
+    WindowEnvironment environment()
+    {
+        WindowEnvironment e;
+        e.showMessage = [this](QWidget *, const QString &caption, const QString &text, QMessageBox::Icon icon) {
+            m_boxes.append({caption, text, icon == QMessageBox::Warning ? QStringLiteral("warning") : QStringLiteral("other")});
+        };
+        return e;
+    }
+
     std::unique_ptr<TFormMain> m_form;
     QList<Box> m_boxes;
 };
@@ -85,16 +95,12 @@ void TestCalcBinding::init()
     QVERIFY(m_tmp->isValid());
     qputenv("TMPDIR", QFile::encodeName(m_tmp->path()));
     m_boxes.clear();
-    MessageBox::setHook([this](const QString &caption, const QString &text, QMessageBox::Icon icon) {
-        m_boxes.append({caption, text, icon == QMessageBox::Warning ? QStringLiteral("warning") : QStringLiteral("other")});
-    });
-    m_form = std::make_unique<TFormMain>();
+    m_form = std::make_unique<TFormMain>(environment());
 }
 
 void TestCalcBinding::cleanup()
 {
     m_form.reset();
-    MessageBox::setHook({});
     qunsetenv("TMPDIR");
     m_tmp.reset();
     QLocale::setDefault(QLocale::c());
@@ -321,7 +327,7 @@ void TestCalcBinding::unsafeTemporaryFolderUsesDefaults()
     QVERIFY(!QFileInfo::exists(blocker.fileName()) || QDir(blocker.fileName()).removeRecursively());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    m_form = std::make_unique<TFormMain>();
+    m_form = std::make_unique<TFormMain>(environment());
     QCOMPARE(results(0), suffixed(setA()));
     QTest::mouseClick(c<QAbstractButton>(tab(3).calcButton), Qt::LeftButton);
     QCOMPARE(results(3), suffixed(setB()));

@@ -2,8 +2,8 @@
 #include "core/adv/AdvFeedReader.h"
 #include "core/net/DownloadToFile.h"
 #include "gui/window/FormMain.h"
-#include "gui/window/MessageBox.h"
 #include "gui/window/Program.h"
+#include "gui/window/WindowEnvironment.h"
 #include "common/TestHttpServer.h"
 #include "core/fuel/FuelFeed.h"
 #include "core/store/TempFolder.h"
@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -58,6 +60,16 @@ class TestFuelTab : public QObject
         return rows;
     }
     static void press(TFormMain &form) { form.control<QAbstractButton>("bsSkinSpeedButton25")->click(); }
+    // The feed at fuelHost, boxes recorded.
+    WindowEnvironment environment(const QString &fuelHost)
+    {
+        WindowEnvironment e;
+        e.fuelHost = fuelHost;
+        // The window is never shown here, but keep its feed off the internet all the same.
+        e.adHost = deadHostPort();
+        e.showMessage = [this](QWidget *, const QString &, const QString &text, QMessageBox::Icon) { m_boxes.append(text); };
+        return e;
+    }
 
 private slots:
     void initTestCase()
@@ -66,18 +78,11 @@ private slots:
         // The rows sort the way the user's (Turkish) system compares texts.
         QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
         qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
-        MessageBox::setHook([this](const QString &, const QString &text, QMessageBox::Icon) { m_boxes.append(text); });
-        // The window is never shown here, but keep its feed off the internet all the same.
-        SetAdHostForTesting(deadHostPort());
         // Qt's reader words its errors in the language of the installed translation.
         InstallTurkishTexts();
     }
 
-    void init()
-    {
-        m_boxes.clear();
-        SetDownloadTimeoutMsForTesting(15000);
-    }
+    void init() { m_boxes.clear(); }
 
     // --- the feed reader ---
 
@@ -130,8 +135,7 @@ private slots:
 
     void refusedTemporaryFolderIsReportedInTurkish()
     {
-        SetFuelHostForTesting(deadHostPort());
-        TFormMain form;
+        TFormMain form(environment(deadHostPort()));
         const QString folder = TempFolderPath().chopped(1);
         QVERIFY(QDir(folder).removeRecursively());
         QFile planted(folder);
@@ -167,12 +171,11 @@ private slots:
 
     void feedAddress()
     {
-        SetFuelHostForTesting(QStringLiteral("h:1"));
-        QCOMPARE(FuelFeedUrl(6), QStringLiteral("http://h:1/feed/benzin.php?cityid=8&cityid2=6"));
-        QCOMPARE(FuelFeedUrl(-1), QStringLiteral("http://h:1/feed/benzin.php?cityid="));
-        QCOMPARE(FuelFeedUrl(81), QStringLiteral("http://h:1/feed/benzin.php?cityid="));
-        SetFuelHostForTesting(QString());
-        QVERIFY(FuelFeedUrl(0).startsWith(QStringLiteral("http://") + QLatin1String(Hosts::Fuel)));
+        const QString host = QStringLiteral("h:1");
+        QCOMPARE(FuelFeedUrl(host, 6), QStringLiteral("http://h:1/feed/benzin.php?cityid=8&cityid2=6"));
+        QCOMPARE(FuelFeedUrl(host, -1), QStringLiteral("http://h:1/feed/benzin.php?cityid="));
+        QCOMPARE(FuelFeedUrl(host, 81), QStringLiteral("http://h:1/feed/benzin.php?cityid="));
+        QCOMPARE(Environment().fuelHost, QLatin1String(Hosts::Fuel));
     }
 
     // --- the tab ---
@@ -194,8 +197,7 @@ private slots:
         QFETCH(QByteArray, query);
         TestHttpServer server;
         server.setPage("/feed/benzin.php", fixture("benzin_unordered.xml"));
-        SetFuelHostForTesting(server.hostPort());
-        TFormMain form;
+        TFormMain form(environment(server.hostPort()));
         if (entry != -2)
             form.control<QComboBox>("bsSkinComboBox1")->setCurrentIndex(entry);
         press(form);
@@ -211,8 +213,7 @@ private slots:
     {
         TestHttpServer server;
         server.setPage("/feed/benzin.php", fixture("benzin_unordered.xml"));
-        SetFuelHostForTesting(server.hostPort());
-        TFormMain form;
+        TFormMain form(environment(server.hostPort()));
         press(form);
         // In code-point order "İ" would come after "M".
         const Rows expected{{"Benzin", "44,05 TL"}, {"İkmal & LPG", "21,90 TL"}, {"Motorin", "42,17 TL"}};
@@ -255,16 +256,15 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
-        TestHttpServer server;
-        server.setPage("/feed/benzin.php", fixture("benzin_unordered.xml"));
-        SetFuelHostForTesting(server.hostPort());
-        TFormMain form;
+        std::optional<TestHttpServer> server(std::in_place);
+        server->setPage("/feed/benzin.php", fixture("benzin_unordered.xml"));
+        TFormMain form(environment(server->hostPort()));
         press(form);
         QCOMPARE(shownRows(form).size(), 3);
 
-        server.setPage("/feed/benzin.php", body, status);
+        server->setPage("/feed/benzin.php", body, status);
         if (dead)
-            SetFuelHostForTesting(deadHostPort());
+            server.reset(); // its port closed: nothing answers at the form's host any more
         press(form);
         QVERIFY(shownRows(form).isEmpty());
         QCOMPARE(m_boxes, message.isEmpty() ? QStringList() : QStringList{message});
@@ -282,9 +282,9 @@ private slots:
         TestHttpResponse stall;
         stall.mode = TestHttpResponse::Mode::Stall;
         server.setResponse("/feed/benzin.php", stall);
-        SetFuelHostForTesting(server.hostPort());
-        SetDownloadTimeoutMsForTesting(300);
-        TFormMain form;
+        WindowEnvironment e = environment(server.hostPort());
+        e.downloadTimeoutMs = 300;
+        TFormMain form(e);
         press(form);
         QCOMPARE(m_boxes, QStringList{QStringLiteral("İnternet Bağlantınızda Bir Problem Var !")});
         QVERIFY(!QFile::exists(copyPath()));
@@ -304,8 +304,7 @@ private slots:
             response.body = feed;
             return response;
         });
-        SetFuelHostForTesting(server.hostPort());
-        TFormMain form;
+        TFormMain form(environment(server.hostPort()));
         auto *button = form.control<QAbstractButton>("bsSkinSpeedButton25");
         bool disabledMeanwhile = false;
         QTimer poll;
@@ -329,8 +328,6 @@ private slots:
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(!QFile::exists(copyPath()));
     }
-
-    void cleanupTestCase() { SetFuelHostForTesting(QString()); }
 };
 
 QTEST_MAIN(TestFuelTab)

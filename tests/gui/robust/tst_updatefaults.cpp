@@ -26,6 +26,7 @@ class TestUpdateFaults : public QObject
 {
     Q_OBJECT
 
+    static constexpr int TimeoutMs = 3000;
     QTemporaryDir m_tmp;
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<TFormMain> m_form;
@@ -50,34 +51,28 @@ private slots:
     {
         QVERIFY(m_tmp.isValid());
         qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
-        MessageBox::setHook([this](const QString &, const QString &text, QMessageBox::Icon) { m_boxes.append(text); });
     }
 
     void init()
     {
         QDir(privateFolder()).removeRecursively();
-        HttpClient::setTimeoutMsForTesting(3000);
-        SetDownloadTimeoutMsForTesting(3000);
         m_server = std::make_unique<TestHttpServer>();
         m_server->setPage("/fiyat", SamplePages::GoldPage(SamplePages::GoldQuotes()));
-        SetUpdateHostsForTesting(m_server->hostPort(), m_server->hostPort(), m_server->hostPort());
         StopFlag = false;
         m_boxes.clear();
-        m_form = std::make_unique<TFormMain>();
+        WindowEnvironment environment(Environment::AllAt(m_server->hostPort()));
+        environment.httpTimeoutMs = TimeoutMs;
+        environment.downloadTimeoutMs = TimeoutMs;
+        environment.showMessage = [this](QWidget *, const QString &, const QString &text, QMessageBox::Icon) {
+            m_boxes.append(text);
+        };
+        m_form = std::make_unique<TFormMain>(environment);
     }
 
     void cleanup()
     {
         m_form.reset();
         m_server.reset();
-    }
-
-    void cleanupTestCase()
-    {
-        MessageBox::setHook({});
-        SetUpdateHostsForTesting({}, {}, {});
-        HttpClient::setTimeoutMsForTesting(15000);
-        SetDownloadTimeoutMsForTesting(15000);
     }
 
     // More body than the header announced: the extra bytes are no answer to the
@@ -90,7 +85,7 @@ private slots:
         m_server->setResponse("/uzun", longer);
         m_server->setPage("/sonra", "the real answer");
 
-        HttpClient client;
+        HttpClient client(TimeoutMs);
         try {
             const QByteArray body = client.Get(m_server->hostPort(), QStringLiteral("/uzun"));
             QVERIFY(longer.body.startsWith(body));
@@ -100,14 +95,14 @@ private slots:
 
         const QString path = m_tmp.filePath(QStringLiteral("download.xml"));
         QFile::remove(path);
-        if (DownloadToFile(m_server->url(QStringLiteral("/uzun")), path)) {
+        if (DownloadToFile(m_server->url(QStringLiteral("/uzun")), path, TimeoutMs)) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(longer.body.startsWith(file.readAll()));
         } else {
             QVERIFY(!QFile::exists(path));
         }
-        QVERIFY(DownloadToFile(m_server->url(QStringLiteral("/sonra")), path));
+        QVERIFY(DownloadToFile(m_server->url(QStringLiteral("/sonra")), path, TimeoutMs));
     }
 
     void brokenAnswerEndsTheRunSilently_data()

@@ -56,21 +56,16 @@ private slots:
     {
         QVERIFY(m_tmp.isValid());
         qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
-        MessageBox::setHook([this](const QString &caption, const QString &text, QMessageBox::Icon icon) {
-            m_boxes.append({caption, text, icon, m_watched && !m_watched->isEnabled(), m_form && panelShown()});
-        });
     }
 
     void init()
     {
         QFile::remove(TempFolderPath() + QStringLiteral("Kurlar.INI"));
-        HttpClient::setTimeoutMsForTesting(15000);
         m_server = std::make_unique<TestHttpServer>();
-        SetUpdateHostsForTesting(m_server->hostPort(), m_server->hostPort(), m_server->hostPort());
         StopFlag = false;
         m_boxes.clear();
         m_watched = nullptr;
-        m_form = std::make_unique<TFormMain>();
+        openForm();
     }
 
     void cleanup()
@@ -78,13 +73,6 @@ private slots:
         m_watched = nullptr;
         m_form.reset();
         m_server.reset();
-    }
-
-    void cleanupTestCase()
-    {
-        MessageBox::setHook({});
-        SetUpdateHostsForTesting({}, {}, {});
-        HttpClient::setTimeoutMsForTesting(15000);
     }
 
     void workersOfTheWindow()
@@ -143,7 +131,7 @@ private slots:
     // The panel stays up until the last of two concurrent runs has ended.
     void twoUpdatesAtOnce()
     {
-        HttpClient::setTimeoutMsForTesting(2500);
+        openForm(2500);
         TestHttpResponse stall;
         stall.mode = TestHttpResponse::Mode::Stall;
         m_server->setResponse("/banka/akbank", stall);
@@ -264,7 +252,7 @@ private slots:
     // The close query stops the run after its current download; the window can then go.
     void closeDuringARun()
     {
-        HttpClient::setTimeoutMsForTesting(1000);
+        openForm(1000);
         TestHttpResponse stall;
         stall.mode = TestHttpResponse::Mode::Stall;
         m_server->setResponse("/banka", stall);
@@ -298,6 +286,18 @@ private:
     QAbstractButton *button(const QString &name) const { return m_form->control<QAbstractButton>(name); }
     QWidget *panel() const { return m_form->control<QWidget>("bsSkinPanel43"); }
     bool panelShown() const { return !panel()->isHidden(); }
+    // A fresh window whose pages come from the test's server; boxes are recorded
+    // with what the window showed when they came.
+    void openForm(int httpTimeoutMs = 15000)
+    {
+        m_form.reset();
+        WindowEnvironment environment(Environment::AllAt(m_server->hostPort()));
+        environment.httpTimeoutMs = httpTimeoutMs;
+        environment.showMessage = [this](QWidget *, const QString &caption, const QString &text, QMessageBox::Icon icon) {
+            m_boxes.append({caption, text, icon, m_watched && !m_watched->isEnabled(), m_form && panelShown()});
+        };
+        m_form = std::make_unique<TFormMain>(environment);
+    }
 
     QTemporaryDir m_tmp;
     std::unique_ptr<TestHttpServer> m_server;

@@ -74,6 +74,7 @@ class AccessibilityTest : public QObject
 
     QTemporaryDir m_temp;
     QString m_deadHost;
+    WindowEnvironment m_environment;
     std::unique_ptr<TFormMain> m_form;
     QList<QUrl> m_opened;
     QStringList m_boxes;
@@ -105,14 +106,13 @@ private slots:
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         m_deadHost = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
         probe.close();
-        SetAdHostForTesting(m_deadHost);
-        SetUpdateHostsForTesting(m_deadHost, m_deadHost, m_deadHost);
-        SetFuelHostForTesting(m_deadHost);
-        TForm1::setSiteHostForTesting(m_deadHost);
-        Shell::setOpenHook([this](const QUrl &url) { m_opened.append(url); });
-        MessageBox::setHook([this](const QString &, const QString &text, QMessageBox::Icon) { m_boxes.append(text); });
+        m_environment = WindowEnvironment(Environment::AllAt(m_deadHost));
+        m_environment.openUrl = [this](const QUrl &url) { m_opened.append(url); };
+        m_environment.showMessage = [this](QWidget *, const QString &, const QString &text, QMessageBox::Icon) {
+            m_boxes.append(text);
+        };
 
-        m_form = std::make_unique<TFormMain>();
+        m_form = std::make_unique<TFormMain>(m_environment);
         m_form->show();
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
@@ -342,7 +342,7 @@ private slots:
 
     void supportersWindow()
     {
-        TForm1 form1;
+        TForm1 form1(m_environment);
         QSignalSpy finished(&form1, &TForm1::pageFinished);
         QVERIFY(finished.wait(10000));
         for (QWidget *w : userControls(&form1))
@@ -380,12 +380,6 @@ private slots:
     void cleanupTestCase()
     {
         m_form.reset();
-        Shell::setOpenHook({});
-        MessageBox::setHook({});
-        SetAdHostForTesting(QString());
-        SetUpdateHostsForTesting({}, {}, {});
-        SetFuelHostForTesting(QString());
-        TForm1::setSiteHostForTesting(QString());
     }
 };
 

@@ -91,6 +91,18 @@ class TestAdvFeed : public QObject
     static QTimer *timer1(TFormMain &form) { return form.findChild<QTimer *>(QStringLiteral("Timer1")); }
     static QLabel *link(TFormMain &form) { return form.control<QLabel>("bsSkinLinkLabel1"); }
     static void tick(TFormMain &form) { QVERIFY(QMetaObject::invokeMethod(timer1(form), "timeout")); }
+    // The feed at adHost (a closed port unless given); boxes and opened addresses recorded.
+    WindowEnvironment environment(const QString &adHost = {})
+    {
+        WindowEnvironment e;
+        e.adHost = adHost.isEmpty() ? deadHostPort() : adHost;
+        e.showMessage = [this](QWidget *, const QString &caption, const QString &text, QMessageBox::Icon) {
+            m_boxes.append({caption, text});
+        };
+        e.openUrl = [this](const QUrl &url) { m_opened.append(url); };
+        return e;
+    }
+    static constexpr int TimeoutMs = 15000;
 
 private slots:
     void initTestCase()
@@ -100,11 +112,6 @@ private slots:
         QVERIFY(m_tmp.isValid());
         qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
         QVERIFY(TempFolderPath().startsWith(m_tmp.path()));
-        MessageBox::setHook([this](const QString &caption, const QString &text, QMessageBox::Icon) {
-            m_boxes.append({caption, text});
-        });
-        Shell::setOpenHook([this](const QUrl &url) { m_opened.append(url); });
-        SetAdHostForTesting(deadHostPort());
     }
 
     void init()
@@ -112,7 +119,6 @@ private slots:
         m_boxes.clear();
         m_opened.clear();
         QFile::remove(advPath());
-        SetDownloadTimeoutMsForTesting(15000);
     }
 
     // --- the generator and the field readers ---
@@ -277,7 +283,7 @@ private slots:
         old.write(QByteArray(200000, 'o')); // longer than the new body: nothing of it may remain
         old.close();
 
-        QVERIFY(DownloadToFile(server.url(QStringLiteral("/reklam.xml?a=1")), path));
+        QVERIFY(DownloadToFile(server.url(QStringLiteral("/reklam.xml?a=1")), path, TimeoutMs));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), body);
@@ -310,7 +316,6 @@ private slots:
         response.mode = TestHttpResponse::Mode(mode);
         response.body = mode == int(TestHttpResponse::Mode::Endless) ? QByteArray(65536, 'e') : QByteArray(5000, 'b');
         server.setResponse("/f", response);
-        SetDownloadTimeoutMsForTesting(500);
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.xml"));
@@ -319,22 +324,71 @@ private slots:
         old.write("eski");
         old.close();
 
-        QVERIFY(!DownloadToFile(server.url(QStringLiteral("/f")), path));
+        QVERIFY(!DownloadToFile(server.url(QStringLiteral("/f")), path, 500));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("eski"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xml")});
+    }
+
+    // A redirect is followed only on the same server and scheme; the redirect's own
+    // body never becomes the file, and a refused one leaves the old file.
+    void downloadRedirect_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("location"); // "{host}": the server's "127.0.0.1:port"
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("302 to a path") << 302 << "/yeni.xml" << true;
+        QTest::newRow("301 to the same server") << 301 << "http://{host}/yeni.xml" << true;
+        QTest::newRow("302 to another host name") << 302 << "http://localhost:{port}/yeni.xml" << false;
+        QTest::newRow("301 to another port") << 301 << "http://{dead}/yeni.xml" << false;
+        QTest::newRow("302 to https") << 302 << "https://{host}/yeni.xml" << false;
+        QTest::newRow("302 to a file") << 302 << "file:///etc/hostname" << false;
+        QTest::newRow("302 to itself") << 302 << "/f" << false;
+    }
+    void downloadRedirect()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, location);
+        QFETCH(bool, followed);
+        TestHttpServer server;
+        location.replace(QStringLiteral("{host}"), server.hostPort())
+            .replace(QStringLiteral("{port}"), server.hostPort().section(QLatin1Char(':'), 1))
+            .replace(QStringLiteral("{dead}"), deadHostPort());
+        TestHttpResponse redirect;
+        redirect.status = status;
+        redirect.body = "<Reklam><item1><Client>yonlendirme</Client></item1></Reklam>";
+        redirect.contentType = "text/html\r\nLocation: " + location.toUtf8();
+        server.setResponse("/f", redirect);
+        server.setPage("/yeni.xml", "<Reklam/>");
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.xml"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("eski");
+        old.close();
+
+        QCOMPARE(DownloadToFile(server.url(QStringLiteral("/f")), path, TimeoutMs), followed);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), followed ? QByteArray("<Reklam/>") : QByteArray("eski"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xml")});
+        int targetRequests = 0;
+        for (const TestHttpRequest &request : server.requests())
+            targetRequests += request.path == "/yeni.xml";
+        // Refused before anything is asked of the target, even on this very server.
+        QCOMPARE(targetRequests, followed ? 1 : 0);
     }
 
     void downloadFailsWithoutServerOrAddress()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.xml"));
-        QVERIFY(!DownloadToFile(QStringLiteral("http://") + deadHostPort() + QStringLiteral("/reklam.xml"), path));
-        QVERIFY(!DownloadToFile(QStringLiteral("not a url"), path));
-        QVERIFY(!DownloadToFile(QStringLiteral("file:///etc/hostname"), path));
+        QVERIFY(!DownloadToFile(QStringLiteral("http://") + deadHostPort() + QStringLiteral("/reklam.xml"), path, TimeoutMs));
+        QVERIFY(!DownloadToFile(QStringLiteral("not a url"), path, TimeoutMs));
+        QVERIFY(!DownloadToFile(QStringLiteral("file:///etc/hostname"), path, TimeoutMs));
         TestHttpServer server;
         server.setPage("/f", "x");
-        QVERIFY(!DownloadToFile(server.url(QStringLiteral("/f")), dir.filePath(QStringLiteral("no/such/folder.xml"))));
+        QVERIFY(!DownloadToFile(server.url(QStringLiteral("/f")), dir.filePath(QStringLiteral("no/such/folder.xml")), TimeoutMs));
         QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
 
@@ -342,7 +396,7 @@ private slots:
 
     void timerRunsFromCreation()
     {
-        TFormMain form;
+        TFormMain form(environment());
         QTimer *timer = timer1(form);
         QVERIFY(timer);
         QCOMPARE(timer->interval(), 7000);
@@ -353,9 +407,8 @@ private slots:
     void failedDownloadStopsTheTimerForGood()
     {
         TestHttpServer server; // answers 404 for the feed
-        SetAdHostForTesting(server.hostPort());
         writeAdv(oneEntryFeed("eski kopya")); // a copy from an earlier run is not shown either
-        TFormMain form;
+        TFormMain form(environment(server.hostPort()));
         form.show();
         QTRY_VERIFY(!timer1(form)->isActive());
         QCOMPARE(server.requests().size(), 1);
@@ -371,12 +424,11 @@ private slots:
         QVERIFY(!timer1(form)->isActive());
         QVERIFY(link(form)->text().isEmpty());
         QVERIFY(m_boxes.isEmpty());
-        SetAdHostForTesting(deadHostPort());
     }
 
     void deadServerStopsTheTimer()
     {
-        TFormMain form;
+        TFormMain form(environment());
         form.show();
         QTRY_VERIFY(!timer1(form)->isActive());
         QVERIFY(link(form)->text().isEmpty());
@@ -388,8 +440,7 @@ private slots:
     {
         TestHttpServer server;
         server.setPage("/reklam.xml", oneEntryFeed("birinci"));
-        SetAdHostForTesting(server.hostPort());
-        TFormMain form;
+        TFormMain form(environment(server.hostPort()));
         form.show();
         QTRY_COMPARE(readAdv(), oneEntryFeed("birinci"));
         server.setPage("/reklam.xml", oneEntryFeed("ikinci"));
@@ -400,7 +451,6 @@ private slots:
         QVERIFY(timer1(form)->isActive());
         tick(form);
         QCOMPARE(link(form)->text(), QStringLiteral("ikinci"));
-        SetAdHostForTesting(deadHostPort());
     }
 
     // A stalling advertisement server holds up neither the window nor the program;
@@ -411,10 +461,10 @@ private slots:
         TestHttpResponse stall;
         stall.mode = TestHttpResponse::Mode::Stall;
         server.setResponse("/reklam.xml", stall);
-        SetAdHostForTesting(server.hostPort());
-        SetDownloadTimeoutMsForTesting(2000);
+        WindowEnvironment slow = environment(server.hostPort());
+        slow.downloadTimeoutMs = 2000;
         writeAdv(oneEntryFeed("eski kopya"));
-        TFormMain form;
+        TFormMain form(slow);
         form.show();
         // Still waiting for the server: the download has not ended inside show().
         QVERIFY(timer1(form)->isActive());
@@ -425,12 +475,11 @@ private slots:
         QVERIFY(link(form)->text().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!timer1(form)->isActive(), 30000);
         QVERIFY(link(form)->text().isEmpty());
-        SetAdHostForTesting(deadHostPort());
     }
 
     void hintIsNoTooltip()
     {
-        TFormMain form;
+        TFormMain form(environment());
         writeAdv(oneEntryFeed("üzerine gel"));
         tick(form);
         QLabel *label = link(form);
@@ -462,10 +511,8 @@ private slots:
     {
         TestHttpServer server;
         server.setPage("/reklam.xml", fixture("reklam3.xml"));
-        SetAdHostForTesting(server.hostPort());
-        TFormMain form;
+        TFormMain form(environment(server.hostPort()));
         form.show();
-        SetAdHostForTesting(deadHostPort());
         QTRY_VERIFY(QFile::exists(advPath()));
         QVERIFY(timer1(form)->isActive());
         QVERIFY(link(form)->text().isEmpty());
@@ -513,7 +560,7 @@ private slots:
         QFETCH(QColor, colour);
         QFETCH(bool, bold);
         QFETCH(bool, strikeOut);
-        TFormMain form;
+        TFormMain form(environment());
         writeAdv(oneEntryFeed("ilk", "http://example.org/", "clYellow", "1"));
         tick(form);
         QVERIFY(link(form)->font().bold());
@@ -527,7 +574,7 @@ private slots:
 
     void badTickLeavesTheBar()
     {
-        TFormMain form;
+        TFormMain form(environment());
         writeAdv(oneEntryFeed("iyi", "http://example.org/iyi", "clRed", "2"));
         tick(form);
         const QByteArray bad[] = {
@@ -554,7 +601,7 @@ private slots:
 
     void clickBeforeTheFirstTickDoesNothing()
     {
-        TFormMain form;
+        TFormMain form(environment());
         writeAdv(oneEntryFeed("a", "http://example.org/a"));
         QTest::mouseClick(link(form), Qt::LeftButton);
         // A tick that fails attaches nothing either.
@@ -588,7 +635,7 @@ private slots:
     {
         QFETCH(QByteArray, linkText);
         QFETCH(QString, opened);
-        TFormMain form;
+        TFormMain form(environment());
         writeAdv(oneEntryFeed("tıkla", linkText));
         tick(form);
         QCOMPARE(link(form)->text(), QStringLiteral("tıkla"));
@@ -605,19 +652,19 @@ private slots:
 
     void zeroCharacterIsReported()
     {
-        OpenAdvLink(nullptr, QStringLiteral("http://example.org/a") + QChar(0) + QStringLiteral("b"));
+        OpenAdvLink(environment(), nullptr, QStringLiteral("http://example.org/a") + QChar(0) + QStringLiteral("b"));
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.first().caption, QStringLiteral("Tarvena"));
         QCOMPARE(m_boxes.first().text, QStringLiteral("Bir Problem Oluştu!"));
         QVERIFY(m_opened.isEmpty());
-        OpenAdvLink(nullptr, QStringLiteral("http://example.org/a"));
+        OpenAdvLink(environment(), nullptr, QStringLiteral("http://example.org/a"));
         QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("http://example.org/a"))});
     }
 
     void zeroCharacterNeverReachesTheLink()
     {
         // XML has no way to carry a zero character: such a feed is refused as a whole.
-        TFormMain form;
+        TFormMain form(environment());
         writeAdv(oneEntryFeed("sıfır", "http://example.org/a&#0;b"));
         tick(form);
         QVERIFY(link(form)->text().isEmpty());

@@ -1,5 +1,4 @@
 #include "gui/window/FlashingLabel.h"
-#include "gui/window/Shell.h"
 
 #include <QSignalSpy>
 #include <QStringList>
@@ -45,10 +44,10 @@ private:
 void TestFlashingLabel::init()
 {
     m_events.clear();
-    Shell::setBeepHook([this] { m_events << QStringLiteral("beep"); });
     m_panel = std::make_unique<QWidget>();
     m_panel->resize(337, 57);
     m_label = new TickableLabel(m_panel.get());
+    m_label->setBeep([this] { m_events << QStringLiteral("beep"); });
     m_label->setGeometry(0, 0, 337, 38);
     m_label->setText(QStringLiteral("Güncelleniyor"));
     // The ticks of these tests come from tick(), never from the clock.
@@ -58,7 +57,6 @@ void TestFlashingLabel::init()
 void TestFlashingLabel::cleanup()
 {
     m_panel.reset();
-    Shell::setBeepHook({});
 }
 
 void TestFlashingLabel::creation()

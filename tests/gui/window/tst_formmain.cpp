@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -158,8 +159,9 @@ private slots:
         QVERIFY(m_temp.isValid());
         qputenv("TMPDIR", m_temp.path().toLocal8Bit());
         m_server = std::make_unique<TestHttpServer>();
-        SetAdHostForTesting(m_server->hostPort());
-        m_form = std::make_unique<TFormMain>();
+        WindowEnvironment environment;
+        environment.adHost = m_server->hostPort();
+        m_form = std::make_unique<TFormMain>(environment);
     }
 
     // Before the window is first shown, as the program starts.
@@ -349,19 +351,19 @@ private slots:
         QCOMPARE(get(calcButton(t))->geometry(), QRect(96, 16, 57, 20));
         QCOMPARE(get(calcButton(t))->parentWidget(), amountPanel);
 
-        // Both groups as designed: the restore may already have chosen its defaults.
+        // Both groups as designed, with the restore's choice: the fourth decimal count, the first currency.
         const auto *decimals = get<TRadioGroup>(decimalsGroup(t));
         QCOMPARE(inSheet(decimals, sheet), QRect(635, 22, 137, 40));
         QCOMPARE(decimals->count(), 4);
         QCOMPARE(decimals->columns(), 4);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(decimals->button(i)->text(), QString::number(i + 1));
-        QVERIFY(decimals->itemIndex() == -1 || decimals->itemIndex() == 3);
+        QCOMPARE(decimals->itemIndex(), 3);
 
         const auto *currency = get<TRadioGroup>(currencyGroup(t));
         QCOMPARE(inSheet(currency, sheet), QRect(464, 64, 308, 297));
         QCOMPARE(currency->count(), 12);
-        QVERIFY(currency->itemIndex() == -1 || currency->itemIndex() == 0);
+        QCOMPARE(currency->itemIndex(), 0);
         for (int i = 0; i < 12; ++i) {
             QCOMPARE(currency->button(i)->text(), QString::fromUtf8(CurrencyItems[i]));
             const auto *box = get<TImageEdit>(resultBox(t, i));
@@ -528,24 +530,47 @@ private slots:
         QCOMPARE(get<QMenuBar>("bsSkinMainMenu1")->actions(), QList<QAction *>{about->menuAction()});
     }
 
-    // Without a tray the window minimizes as usual; the tray icon gives the window back.
     void trayIcon()
     {
         auto *tray = get<QSystemTrayIcon>("bsTrayIcon1");
         QCOMPARE(tray->toolTip(), QStringLiteral("Tarvena"));
         QVERIFY(!tray->icon().isNull());
         QVERIFY(!tray->isVisible());
-        if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-            m_form->showMinimized();
-            QCoreApplication::processEvents();
-            QVERIFY(m_form->isVisible());
-            QVERIFY(!tray->isVisible());
-        }
-        m_form->hide();
-        tray->show();
+    }
+
+    // Minimized with a tray, the window gives way to the tray icon, whose activation
+    // brings it back; without a tray the plain minimize stays.
+    void minimizeToTray_data()
+    {
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::newRow("tray") << true;
+        QTest::newRow("no tray") << false;
+    }
+    void minimizeToTray()
+    {
+        QFETCH(bool, trayAvailable);
+        WindowEnvironment environment;
+        environment.adHost = m_server->hostPort();
+        environment.trayAvailable = [trayAvailable] { return trayAvailable; };
+        TFormMain form(environment);
+        auto *tray = form.findChild<QSystemTrayIcon *>(QStringLiteral("bsTrayIcon1"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        form.showMinimized();
+        QVERIFY(form.isMinimized());
+        // The window hides on the next pass of the event loop: let one go by.
+        QEventLoop pass;
+        QTimer::singleShot(0, &pass, &QEventLoop::quit);
+        pass.exec();
+        QCOMPARE(form.isVisible(), !trayAvailable);
+        QCOMPARE(tray->isVisible(), trayAvailable);
+        if (!trayAvailable)
+            return;
+
         emit tray->activated(QSystemTrayIcon::Trigger);
-        QVERIFY(m_form->isVisible());
-        QVERIFY(!m_form->isMinimized());
+        QVERIFY(form.isVisible());
+        QVERIFY(!form.isMinimized());
         QVERIFY(!tray->isVisible());
     }
 
@@ -629,7 +654,6 @@ private slots:
     void cleanupTestCase()
     {
         m_form.reset();
-        SetAdHostForTesting(QString());
     }
 };
 

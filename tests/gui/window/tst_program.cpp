@@ -1,6 +1,7 @@
 #include "core/adv/AdvFeedReader.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/Program.h"
+#include "gui/window/WindowEnvironment.h"
 #include "gui/supporters/SupportersWindow.h"
 
 #include <QAbstractButton>
@@ -39,20 +40,15 @@ class TestProgram : public QObject
 
     QTemporaryDir m_tmp;
 
+    // Every outside server a closed port.
+    static WindowEnvironment offline() { return WindowEnvironment(Environment::AllAt(deadHostPort())); }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(m_tmp.isValid());
         qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
-        SetAdHostForTesting(deadHostPort());
-        TForm1::setSiteHostForTesting(deadHostPort());
         InitApplication();
-    }
-
-    void cleanupTestCase()
-    {
-        SetAdHostForTesting({});
-        TForm1::setSiteHostForTesting({});
     }
 
     // Window systems add a display name to every caption ("Hakkında — Tarvena");
@@ -66,16 +62,16 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("Tarvena"));
         QCOMPARE(displayName, QStringLiteral("yoklama"));
 
-        TFormMain form;
+        TFormMain form(offline());
         QCOMPARE(form.windowTitle(), QStringLiteral("Tarvena"));
-        TForm1 form1;
+        TForm1 form1(offline());
         QCOMPARE(form1.windowTitle(), QStringLiteral("Hakkında"));
     }
 
     // The menu Qt builds for the edit boxes, in the program's words.
     void editBoxMenu()
     {
-        TFormMain form;
+        TFormMain form(offline());
         auto *edit = form.control<QLineEdit>("bsSkinEdit70");
         edit->setText(QStringLiteral("125"));
         edit->selectAll();

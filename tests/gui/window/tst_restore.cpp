@@ -79,7 +79,13 @@ private slots:
     void unsafeTemporaryFolder();
 
 private:
-    void open() { m_form = std::make_unique<TFormMain>(); }
+    // Boxes are counted, not shown: the restore never shows one.
+    void open()
+    {
+        WindowEnvironment environment;
+        environment.showMessage = [this](QWidget *, const QString &, const QString &, QMessageBox::Icon) { ++m_messages; };
+        m_form = std::make_unique<TFormMain>(environment);
+    }
     TImageEdit *edit(const QString &name) const { return m_form->control<TImageEdit>(name); }
     QString labelText(int tab) const { return m_form->control<QLabel>(label(tab))->text(); }
     void verifyDefaults();
@@ -95,13 +101,11 @@ void TestRestore::init()
     QVERIFY(m_tmp->isValid());
     qputenv("TMPDIR", QFile::encodeName(m_tmp->path()));
     m_messages = 0;
-    MessageBox::setHook([this](const QString &, const QString &, QMessageBox::Icon) { ++m_messages; });
 }
 
 void TestRestore::cleanup()
 {
     m_form.reset();
-    MessageBox::setHook({});
     qunsetenv("TMPDIR");
     m_tmp.reset();
 }

@@ -94,6 +94,17 @@ private:
     std::unique_ptr<TFormMain> m_form;
     std::unique_ptr<TForm1> m_form1;
     QList<QUrl> m_opened;
+
+    // Every host at siteHost; addresses recorded instead of opened, boxes and beeps dropped.
+    WindowEnvironment environment(const QString &siteHost, int downloadTimeoutMs = 15000)
+    {
+        WindowEnvironment e(Environment::AllAt(siteHost));
+        e.downloadTimeoutMs = downloadTimeoutMs;
+        e.openUrl = [this](const QUrl &url) { m_opened << url; };
+        e.beep = [] {};
+        e.showMessage = [](QWidget *, const QString &, const QString &, QMessageBox::Icon) {};
+        return e;
+    }
 };
 
 int TestSupport::pageRequests() const
@@ -106,18 +117,14 @@ int TestSupport::pageRequests() const
 
 void TestSupport::initTestCase()
 {
-    Shell::setOpenHook([this](const QUrl &url) { m_opened << url; });
-    Shell::setBeepHook([] {});
-    MessageBox::setHook([](const QString &, const QString &, QMessageBox::Icon) {});
     TestHttpResponse page;
     page.body = utf8Page();
     page.contentType = "text/html";
     m_server.setResponse(PagePath, page);
-    TForm1::setSiteHostForTesting(m_server.hostPort());
 
     // The order of the program's start: main window, then the supporters window.
-    m_form = std::make_unique<TFormMain>();
-    m_form1 = std::make_unique<TForm1>();
+    m_form = std::make_unique<TFormMain>(environment(m_server.hostPort()));
+    m_form1 = std::make_unique<TForm1>(environment(m_server.hostPort()));
     InstallMenuActions(*m_form, *m_form1);
     QVERIFY(waitForPage(*m_form1));
 }
@@ -131,8 +138,6 @@ void TestSupport::cleanupTestCase()
 {
     m_form1.reset();
     m_form.reset();
-    TForm1::setSiteHostForTesting({});
-    Shell::setOpenHook({});
 }
 
 void TestSupport::menuActions_data()
@@ -141,7 +146,7 @@ void TestSupport::menuActions_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("eMail Gönder") << QStringLiteral("eMailGnder1")
                                   << QByteArray("mailto:") + Hosts::MailAddress + "?Subject=Tarvena%20Hakk%C4%B1nda";
-    QTest::newRow("Web Sayfası") << QStringLiteral("WebSayfas1") << QByteArray("http://") + Hosts::Site;
+    QTest::newRow("Web Sayfası") << QStringLiteral("WebSayfas1") << "http://" + m_server.hostPort().toUtf8();
 }
 
 void TestSupport::menuActions()
@@ -267,9 +272,7 @@ void TestSupport::pageEncoding()
     page.body = body;
     page.contentType = contentType;
     server.setResponse(PagePath, page);
-    TForm1::setSiteHostForTesting(server.hostPort());
-    TForm1 form1;
-    TForm1::setSiteHostForTesting(m_server.hostPort());
+    TForm1 form1(environment(server.hostPort()));
 
     QSignalSpy finished(&form1, &TForm1::pageFinished);
     QVERIFY(finished.wait(30000));
@@ -305,11 +308,7 @@ void TestSupport::pageFailure()
     QFETCH(TestHttpResponse, response);
     TestHttpServer server;
     server.setResponse(PagePath, response);
-    TForm1::setSiteHostForTesting(server.hostPort());
-    TForm1::setPageTimeoutForTesting(500);
-    TForm1 form1;
-    TForm1::setSiteHostForTesting(m_server.hostPort());
-    TForm1::setPageTimeoutForTesting(0);
+    TForm1 form1(environment(server.hostPort(), 500));
 
     QSignalSpy finished(&form1, &TForm1::pageFinished);
     QVERIFY(finished.wait(30000));
@@ -340,9 +339,7 @@ void TestSupport::deadServer()
     const QString host = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
     probe.close();
 
-    TForm1::setSiteHostForTesting(host);
-    TForm1 form1;
-    TForm1::setSiteHostForTesting(m_server.hostPort());
+    TForm1 form1(environment(host));
     QVERIFY(waitForPage(form1));
     QCOMPARE(browserOf(form1)->toPlainText().trimmed(), Notice);
 
@@ -387,9 +384,7 @@ void TestSupport::pageLinksAndResources()
     server.setPage("/stil.css", "p.isim { color: #0000ff; }");
     m_server.setPage("/uzak.png", png(Qt::green));
     m_server.setPage("/uzak.css", "p.isim { color: #00ff00; }");
-    TForm1::setSiteHostForTesting(server.hostPort());
-    TForm1 form1;
-    TForm1::setSiteHostForTesting(m_server.hostPort());
+    TForm1 form1(environment(server.hostPort()));
     QVERIFY(waitForPage(form1));
     TSupportersBrowser *browser = browserOf(form1);
     QVERIFY(browser->toPlainText().contains(QStringLiteral("BAGLANTI")));
