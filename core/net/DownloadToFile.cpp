@@ -1,10 +1,11 @@
 #include "core/net/DownloadToFile.h"
 
+#include "core/store/PrivateFile.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -13,6 +14,10 @@
 
 namespace {
 std::atomic<int> g_timeoutMs{15000};
+
+// A download is over within four time-outs; a temporary file older than this
+// belongs to a program that was killed.
+constexpr qint64 LeftoverAgeSeconds = 600;
 }
 
 int DownloadTimeoutMs()
@@ -25,7 +30,7 @@ void SetDownloadTimeoutMsForTesting(int milliseconds)
     g_timeoutMs.store(milliseconds);
 }
 
-bool DownloadToFile(const QString &url, const QString &path)
+bool DownloadToFile(const QString &url, const QString &path, QByteArray *written)
 {
     const QUrl address(url, QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
@@ -33,10 +38,14 @@ bool DownloadToFile(const QString &url, const QString &path)
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
 
-    // Written beside the target and renamed into place only when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written to a file of this download's own, beside the target, and renamed
+    // into place only when complete: a failure keeps the old copy, and programs
+    // sharing the folder never write into or delete each other's file.
+    RemovePrivateLeftovers(path, LeftoverAgeSeconds);
+    PrivateFileReplacement file(path);
+    if (!file.isOpen())
         return false;
+    QByteArray body;
 
     QNetworkAccessManager manager;
     QNetworkRequest request(address);
@@ -73,8 +82,10 @@ bool DownloadToFile(const QString &url, const QString &path)
             failed = true;
             return;
         }
-        if (file.write(chunk) != chunk.size())
+        if (!file.write(chunk))
             fail();
+        else if (written)
+            body.append(chunk);
     });
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64, qint64 total) {
         if (total > DownloadMaxBytes)
@@ -95,7 +106,11 @@ bool DownloadToFile(const QString &url, const QString &path)
         return false;
     const QByteArray rest = reply->readAll();
     received += rest.size();
-    if (received > DownloadMaxBytes || file.write(rest) != rest.size())
+    if (received > DownloadMaxBytes || !file.write(rest))
         return false;
-    return file.commit();
+    if (!file.commit())
+        return false;
+    if (written)
+        *written = body + rest;
+    return true;
 }

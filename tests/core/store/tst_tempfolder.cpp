@@ -73,12 +73,47 @@ private slots:
         QCOMPARE(TempFolderPath(), m_expected);
     }
 
-    void tightensOwnWideFolder()
+    void ownFolderOpenToOthers_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("writable by everyone") << 0777 << true;
+        QTest::newRow("writable by the group") << 0770 << true;
+        QTest::newRow("writable by others only") << 0702 << true;
+        QTest::newRow("readable by everyone") << 0755 << false;
+        QTest::newRow("readable by the group") << 0750 << false;
+    }
+    // Someone may have written into a folder open to writing: it is refused, its
+    // mode left as found for the user to see. One only readable is just closed.
+    void ownFolderOpenToOthers()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, refused);
+        QVERIFY(QDir().mkdir(m_expected));
+        QCOMPARE(::chmod(QFile::encodeName(m_expected).constData(), mode_t(mode)), 0);
+        if (refused) {
+            expectRefused();
+            QCOMPARE(modeOf(m_expected), mode_t(mode));
+        } else {
+            QCOMPARE(TempFolderPath(), m_expected);
+            QCOMPARE(modeOf(m_expected), mode_t(0700));
+        }
+    }
+
+    // What reaches the user is Turkish, names the folder and says what to do.
+    void refusalIsTurkish()
     {
         QVERIFY(QDir().mkdir(m_expected));
         QCOMPARE(::chmod(QFile::encodeName(m_expected).constData(), 0777), 0);
-        QCOMPARE(TempFolderPath(), m_expected);
-        QCOMPARE(modeOf(m_expected), mode_t(0700));
+        try {
+            TempFolderPath();
+            QFAIL("accepted");
+        } catch (const TempFolderError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Geçici klasör kullanılamıyor: ") + m_expected.chopped(1)
+                         + QStringLiteral(" başka bir kullanıcıya ait ya da başkalarının yazmasına açık. "
+                                          "Klasörü silip programı yeniden başlatın."));
+        }
     }
 
     void refusesPlantedLink()
