@@ -2,6 +2,7 @@
 
 #include "core/store/DecimalSeparator.h"
 #include "core/store/NumberSyntax.h"
+#include "core/store/PrivateFile.h"
 #include "core/store/TempFolder.h"
 #include "core/store/Win1254.h"
 
@@ -9,21 +10,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-#else
-#include <QLockFile>
-#endif
 
 namespace {
 
@@ -175,16 +171,11 @@ Location locate(QByteArrayView data, const std::vector<Line> &lines, QByteArrayV
 // ---- file access -----------------------------------------------------------
 
 // The whole file as one read, or nothing when it cannot be read (missing, a
-// folder in its place, no permission): readers then see their defaults.
+// folder or a link in its place, someone else's file, no permission): readers
+// then see their defaults.
 std::optional<QByteArray> readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return data;
+    return ReadPrivateFile(path);
 }
 
 [[noreturn]] void writeRefused(const QString &path)
@@ -200,11 +191,10 @@ class WriteLock
 public:
     explicit WriteLock(const QString &storePath)
     {
-#ifdef Q_OS_UNIX
-        const QByteArray lockPath = QFile::encodeName(storePath + QStringLiteral(".lock"));
-        do {
-            m_fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        } while (m_fd < 0 && errno == EINTR);
+        // A link or someone else's file at the lock's name refuses the write: it
+        // is neither followed nor swapped for a fresh file that another program,
+        // still locking the old one, would not see.
+        m_fd = OpenPrivateLockFile(storePath + QStringLiteral(".lock"));
         if (m_fd < 0)
             writeRefused(storePath);
         int rc;
@@ -215,28 +205,16 @@ public:
             ::close(m_fd);
             writeRefused(storePath);
         }
-#else
-        m_lock.emplace(storePath + QStringLiteral(".lock"));
-        m_lock->setStaleLockTime(0);
-        if (!m_lock->lock())
-            writeRefused(storePath);
-#endif
     }
     ~WriteLock()
     {
-#ifdef Q_OS_UNIX
         ::close(m_fd); // releases the lock
-#endif
     }
     WriteLock(const WriteLock &) = delete;
     WriteLock &operator=(const WriteLock &) = delete;
 
 private:
-#ifdef Q_OS_UNIX
     int m_fd = -1;
-#else
-    std::optional<QLockFile> m_lock;
-#endif
 };
 
 // A line break in a name or value would split the line and plant or break keys;
@@ -343,21 +321,6 @@ double RateStore::ReadFloat(QStringView section, QStringView key, double default
     return toFloat(ReadString(section, key), defaultValue);
 }
 
-namespace {
-// Temporary files of writes whose process was killed before the rename. Every
-// writer holds the write lock while its temporary file exists, so under the lock
-// any such file is a leftover.
-void removeLeftovers(const QString &storePath)
-{
-    const QFileInfo store(storePath);
-    QDir folder = store.dir();
-    const QStringList leftovers = folder.entryList({store.fileName() + QStringLiteral(".??????")},
-                                                   QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : leftovers)
-        folder.remove(name);
-}
-} // namespace
-
 void RateStore::WriteString(QStringView section, QStringView key, const QString &value)
 {
     Edit([&](RateStoreEdit &edit) { edit.WriteString(section, key, value); });
@@ -366,11 +329,13 @@ void RateStore::WriteString(QStringView section, QStringView key, const QString 
 void RateStore::Edit(const std::function<void(RateStoreEdit &)> &edit)
 {
     const WriteLock lock(m_path);
-    removeLeftovers(m_path);
+    // Every writer holds the lock while its temporary file exists, so under the
+    // lock any such file is a leftover of a killed process.
+    RemovePrivateLeftovers(m_path, 0);
     QByteArray old;
-    if (QFileInfo::exists(m_path)) {
-        // A file that is there but cannot be read must not be replaced by one
-        // holding only this run's keys.
+    if (PrivateFileStateOf(m_path) != PrivateFileState::Missing) {
+        // A file that is there but cannot be read (or is a link, or someone
+        // else's) must not be replaced by one holding only this run's keys.
         const std::optional<QByteArray> data = readFile(m_path);
         if (!data)
             writeRefused(m_path);
@@ -384,17 +349,8 @@ void RateStore::Edit(const std::function<void(RateStoreEdit &)> &edit)
 
     // The new text goes to a temporary file that then replaces the old one in a
     // single rename: a reader or a crash sees the old file or the new, never half.
-    QSaveFile file(m_path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        writeRefused(m_path);
-    // The flush is checked here: QSaveFile's commit does not notice a failed final
-    // flush (disk full) and would put a cut-off file in place of the old one.
-    if (file.write(updated) != updated.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        writeRefused(m_path);
-    }
-    if (!file.commit())
+    PrivateFileReplacement file(m_path);
+    if (!file.isOpen() || !file.write(updated) || !file.commit())
         writeRefused(m_path);
 }
 
@@ -447,29 +403,58 @@ RateStoreSnapshot RateStore::Snapshot() const
     const QByteArrayView all(snapshot.m_data);
     const std::vector<Line> lines = splitLines(all);
     snapshot.m_entries.reserve(qsizetype(lines.size()));
-    QList<QByteArrayView> seenSections;
+    snapshot.m_index.reserve(qsizetype(lines.size()));
+    // Sections met so far, by their ASCII-lower-cased name: a repeated section is
+    // found in constant time, so a large file reads in time linear in its size.
+    QSet<QByteArray> seenSections;
     bool skipping = true;
     QByteArrayView section;
     for (const Line &l : lines) {
         const QByteArrayView text = all.sliced(l.begin, l.end - l.begin);
         if (const auto name = sectionName(text)) {
             section = *name;
+            QByteArray folded = section.toByteArray();
+            for (char &c : folded)
+                c = asciiLower(c);
             // A repeated section is ignored, as the file's readers do.
-            skipping = std::any_of(seenSections.cbegin(), seenSections.cend(),
-                                   [&](QByteArrayView seen) { return sameName(seen, section); });
+            skipping = seenSections.contains(folded);
             if (!skipping)
-                seenSections.append(section);
+                seenSections.insert(folded);
             continue;
         }
         if (skipping)
             continue;
         if (const auto kl = keyLine(text)) {
             const auto offset = [&](QByteArrayView part) { return qsizetype(part.data() - all.data()); };
-            snapshot.m_entries.append({nameHash(section, kl->name), offset(section), section.size(), offset(kl->name),
-                                       kl->name.size(), offset(kl->value), kl->value.size()});
+            const RateStoreSnapshot::Entry entry{nameHash(section, kl->name), -1, offset(section), section.size(), offset(kl->name),
+                              kl->name.size(), offset(kl->value), kl->value.size()};
+            // Only the first line of a key counts; later ones are never found.
+            if (snapshot.findEntry(section, kl->name, entry.hash))
+                continue;
+            const auto head = snapshot.m_index.constFind(entry.hash);
+            snapshot.m_entries.append(entry);
+            snapshot.m_entries.last().next = head == snapshot.m_index.cend() ? -1 : *head;
+            snapshot.m_index.insert(entry.hash, snapshot.m_entries.size() - 1);
         }
     }
     return snapshot;
+}
+
+const RateStoreSnapshot::Entry *RateStoreSnapshot::findEntry(QByteArrayView section, QByteArrayView key,
+                                                             quint32 hash) const
+{
+    const auto head = m_index.constFind(hash);
+    if (head == m_index.cend())
+        return nullptr;
+    const QByteArrayView all(m_data);
+    // Names of one hash are chained; a chain is longer than one only when two
+    // different names share a hash.
+    for (qsizetype i = *head; i >= 0; i = m_entries[i].next) {
+        const Entry &e = m_entries[i];
+        if (sameName(all.sliced(e.key, e.keySize), key) && sameName(all.sliced(e.section, e.sectionSize), section))
+            return &e;
+    }
+    return nullptr;
 }
 
 const RateStoreSnapshot::Entry *RateStoreSnapshot::find(QStringView section, QStringView key) const
@@ -478,14 +463,7 @@ const RateStoreSnapshot::Entry *RateStoreSnapshot::find(QStringView section, QSt
         return nullptr;
     const QByteArray sectionBytes = ToWin1254(section);
     const QByteArray keyBytes = ToWin1254(key);
-    const quint32 hash = nameHash(sectionBytes, keyBytes);
-    const QByteArrayView all(m_data);
-    // The first match is the one a read of the file finds.
-    for (const Entry &e : m_entries)
-        if (e.hash == hash && sameName(all.sliced(e.key, e.keySize), keyBytes)
-            && sameName(all.sliced(e.section, e.sectionSize), sectionBytes))
-            return &e;
-    return nullptr;
+    return findEntry(sectionBytes, keyBytes, nameHash(sectionBytes, keyBytes));
 }
 
 QString RateStoreSnapshot::ReadString(QStringView section, QStringView key, const QString &defaultValue) const

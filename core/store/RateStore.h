@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -59,17 +60,20 @@ public:
 private:
     friend class RateStore;
     // A key line of the file: offsets into m_data and a hash of the names with
-    // ASCII letters lower-cased. Lookups scan these; building them allocates
-    // nothing per key, which keeps one snapshot cheaper than a dozen reads.
+    // ASCII letters lower-cased. Building them allocates nothing per key, which
+    // keeps one snapshot cheaper than a dozen reads.
     struct Entry
     {
         quint32 hash;
+        qsizetype next; // the previous entry of the same hash, -1 for none
         qsizetype section, sectionSize, key, keySize, value, valueSize;
     };
     const Entry *find(QStringView section, QStringView key) const;
+    const Entry *findEntry(QByteArrayView section, QByteArrayView key, quint32 hash) const;
 
-    QByteArray m_data;      // the file as read
-    QList<Entry> m_entries; // its keys in file order, repeated sections left out
+    QByteArray m_data;              // the file as read
+    QList<Entry> m_entries;         // the first line of each key, in file order, repeated sections left out
+    QHash<quint32, qsizetype> m_index; // hash -> last entry of that hash
 };
 
 // The file's text during an edit: reads see the writes made before them.
