@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -81,18 +80,13 @@ bool sameName(QByteArrayView a, QByteArrayView b)
     return true;
 }
 
-// FNV-1a over both names with ASCII letters lower-cased, so that names that match
-// hash alike.
-quint32 nameHash(QByteArrayView section, QByteArrayView key)
+// A name with ASCII letters lower-cased: names that match fold alike.
+QByteArray foldedName(QByteArrayView name)
 {
-    quint32 h = 2166136261u;
-    const auto add = [&h](char c) { h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 16777619u; };
-    for (const char c : section)
-        add(c);
-    add('\n');
-    for (const char c : key)
-        add(c);
-    return h;
+    QByteArray folded = name.toByteArray();
+    for (char &c : folded)
+        c = asciiLower(c);
+    return folded;
 }
 
 // The name of a section header line, or nothing for any other line.
@@ -403,67 +397,51 @@ RateStoreSnapshot RateStore::Snapshot() const
     const QByteArrayView all(snapshot.m_data);
     const std::vector<Line> lines = splitLines(all);
     snapshot.m_entries.reserve(qsizetype(lines.size()));
-    snapshot.m_index.reserve(qsizetype(lines.size()));
-    // Sections met so far, by their ASCII-lower-cased name: a repeated section is
-    // found in constant time, so a large file reads in time linear in its size.
-    QSet<QByteArray> seenSections;
-    bool skipping = true;
-    QByteArrayView section;
+    // Sections by their ASCII-lower-cased name: a repeated section is found in
+    // constant time, so a large file reads in time linear in its size. The keys
+    // of a section that counts stand together in m_entries.
+    QByteArray current; // the section whose keys are being taken
+    bool taking = false;
+    const auto close = [&] {
+        if (taking)
+            snapshot.m_sections[current].end = snapshot.m_entries.size();
+    };
     for (const Line &l : lines) {
         const QByteArrayView text = all.sliced(l.begin, l.end - l.begin);
         if (const auto name = sectionName(text)) {
-            section = *name;
-            QByteArray folded = section.toByteArray();
-            for (char &c : folded)
-                c = asciiLower(c);
+            close();
+            current = foldedName(*name);
             // A repeated section is ignored, as the file's readers do.
-            skipping = seenSections.contains(folded);
-            if (!skipping)
-                seenSections.insert(folded);
+            taking = !snapshot.m_sections.contains(current);
+            if (taking)
+                snapshot.m_sections.insert(current, {snapshot.m_entries.size(), snapshot.m_entries.size()});
             continue;
         }
-        if (skipping)
+        if (!taking)
             continue;
         if (const auto kl = keyLine(text)) {
             const auto offset = [&](QByteArrayView part) { return qsizetype(part.data() - all.data()); };
-            const RateStoreSnapshot::Entry entry{nameHash(section, kl->name), -1, offset(section), section.size(), offset(kl->name),
-                              kl->name.size(), offset(kl->value), kl->value.size()};
-            // Only the first line of a key counts; later ones are never found.
-            if (snapshot.findEntry(section, kl->name, entry.hash))
-                continue;
-            const auto head = snapshot.m_index.constFind(entry.hash);
-            snapshot.m_entries.append(entry);
-            snapshot.m_entries.last().next = head == snapshot.m_index.cend() ? -1 : *head;
-            snapshot.m_index.insert(entry.hash, snapshot.m_entries.size() - 1);
+            snapshot.m_entries.append({offset(kl->name), kl->name.size(), offset(kl->value), kl->value.size()});
         }
     }
+    close();
     return snapshot;
-}
-
-const RateStoreSnapshot::Entry *RateStoreSnapshot::findEntry(QByteArrayView section, QByteArrayView key,
-                                                             quint32 hash) const
-{
-    const auto head = m_index.constFind(hash);
-    if (head == m_index.cend())
-        return nullptr;
-    const QByteArrayView all(m_data);
-    // Names of one hash are chained; a chain is longer than one only when two
-    // different names share a hash.
-    for (qsizetype i = *head; i >= 0; i = m_entries[i].next) {
-        const Entry &e = m_entries[i];
-        if (sameName(all.sliced(e.key, e.keySize), key) && sameName(all.sliced(e.section, e.sectionSize), section))
-            return &e;
-    }
-    return nullptr;
 }
 
 const RateStoreSnapshot::Entry *RateStoreSnapshot::find(QStringView section, QStringView key) const
 {
-    if (m_entries.isEmpty())
+    const auto range = m_sections.constFind(foldedName(ToWin1254(section)));
+    if (range == m_sections.cend())
         return nullptr;
-    const QByteArray sectionBytes = ToWin1254(section);
     const QByteArray keyBytes = ToWin1254(key);
-    return findEntry(sectionBytes, keyBytes, nameHash(sectionBytes, keyBytes));
+    const QByteArrayView all(m_data);
+    // The first line of the key is the one a read of the file finds.
+    for (qsizetype i = range->begin; i < range->end; ++i) {
+        const Entry &e = m_entries[i];
+        if (sameName(all.sliced(e.key, e.keySize), keyBytes))
+            return &e;
+    }
+    return nullptr;
 }
 
 QString RateStoreSnapshot::ReadString(QStringView section, QStringView key, const QString &defaultValue) const

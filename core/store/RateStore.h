@@ -59,21 +59,22 @@ public:
 
 private:
     friend class RateStore;
-    // A key line of the file: offsets into m_data and a hash of the names with
-    // ASCII letters lower-cased. Building them allocates nothing per key, which
-    // keeps one snapshot cheaper than a dozen reads.
+    // A key line of the file: offsets into m_data. Building them allocates
+    // nothing per key, which keeps one snapshot cheaper than a dozen reads.
     struct Entry
     {
-        quint32 hash;
-        qsizetype next; // the previous entry of the same hash, -1 for none
-        qsizetype section, sectionSize, key, keySize, value, valueSize;
+        qsizetype key, keySize, value, valueSize;
+    };
+    // The keys of one section: m_entries[begin, end).
+    struct Range
+    {
+        qsizetype begin = 0, end = 0;
     };
     const Entry *find(QStringView section, QStringView key) const;
-    const Entry *findEntry(QByteArrayView section, QByteArrayView key, quint32 hash) const;
 
-    QByteArray m_data;              // the file as read
-    QList<Entry> m_entries;         // the first line of each key, in file order, repeated sections left out
-    QHash<quint32, qsizetype> m_index; // hash -> last entry of that hash
+    QByteArray m_data;                   // the file as read
+    QList<Entry> m_entries;              // key lines in file order, repeated sections left out
+    QHash<QByteArray, Range> m_sections; // by name with ASCII letters lower-cased
 };
 
 // The file's text during an edit: reads see the writes made before them.
