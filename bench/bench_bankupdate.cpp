@@ -95,7 +95,9 @@ double ReaderRunMs(const PageServer &server, const QString &storePath)
 {
     HttpClient client;
     RunContext context;
-    context.get = [&client](const QString &host, const QString &path) { return client.Get(host, path); };
+    context.get = [&client](const QString &host, const QString &path, QDeadlineTimer deadline) {
+        return client.Get(host, path, deadline);
+    };
     context.hostPort = server.hostPort();
     context.storePath = storePath;
     QElapsedTimer timer;
@@ -108,7 +110,7 @@ double ReaderRunMs(const PageServer &server, const QString &storePath)
 double OfflineRunMs(const QByteArray &page, const QString &storePath)
 {
     RunContext context;
-    context.get = [&page](const QString &, const QString &) { return page; };
+    context.get = [&page](const QString &, const QString &, QDeadlineTimer) { return page; };
     context.storePath = storePath;
     QElapsedTimer timer;
     timer.start();

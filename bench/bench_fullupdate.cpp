@@ -141,7 +141,7 @@ struct Pass
     std::vector<UpdateResult> results;
 };
 
-using Get = std::function<QByteArray(const QString &, const QString &)>;
+using Get = std::function<QByteArray(const QString &, const QString &, QDeadlineTimer)>;
 
 // The thirteen runs into the store at storePath; makeGet gives each run its GET.
 Pass fullUpdate(const QString &hostPort, const QString &storePath, const std::function<Get(int)> &makeGet,
@@ -224,8 +224,8 @@ int main(int argc, char *argv[])
         const Pass net = fullUpdate(server.hostPort(), netDir.filePath(storeName + QLatin1Char(' ')), [&](int) -> Get {
             clients.push_back(std::make_unique<HttpClient>());
             HttpClient *client = clients.back().get();
-            return [client, &pages](const QString &hostPort, const QString &path) {
-                QByteArray body = client->Get(hostPort, path);
+            return [client, &pages](const QString &hostPort, const QString &path, QDeadlineTimer deadline) {
+                QByteArray body = client->Get(hostPort, path, deadline);
                 pages.insert(path, body);
                 return body;
             };
@@ -235,7 +235,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "round %d: %d of %d runs stored\n", round + 1, net.stored, Sources::Count);
 
         const Pass mem = fullUpdate(server.hostPort(), memDir.filePath(storeName + QLatin1Char(' ')), [&](int) -> Get {
-            return [&pages](const QString &, const QString &path) {
+            return [&pages](const QString &, const QString &path, QDeadlineTimer) {
                 const auto page = pages.constFind(path);
                 if (page == pages.constEnd())
                     throw HttpError("not downloaded: " + path.toStdString());

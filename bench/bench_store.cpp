@@ -3,6 +3,7 @@
 #include "core/store/RateStore.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -120,5 +121,52 @@ int main(int argc, char **argv)
     std::printf("Snapshot() + 11 x ReadFloat:     %9.1f us (median)\n", calcSnapshot);
     std::printf("Snapshot() + 312 reads (restore):%9.1f us (median)\n", restore);
     std::printf("WriteString (lock, replace):     %9.1f us (median)\n", write);
+
+    // Scaling in the file's size: stores of 2k to 16k sections (and one of about
+    // 10 MB) with the program's own sections at the end, read as the start-up
+    // does and written once. Linear reading keeps each ratio near the size ratio.
+    std::printf("\nsections      bytes   read ms  ratio   write ms  ratio   (size ratio)\n");
+    double readFloor = 0;
+    double writeFloor = 0;
+    const int scaleRuns = std::max(3, runs / 400);
+    for (const int sections : {2000, 4000, 8000, 16000, 47000}) {
+        QByteArray text;
+        text.reserve(qsizetype(sections) * 230);
+        for (int i = 0; i < sections; ++i) {
+            text += "[Eski Bölüm " + QByteArray::number(i) + "]\r\n";
+            for (int k = 0; k < 11; ++k)
+                text += "Anahtar" + QByteArray::number(k) + "=12.3456\r\n";
+        }
+        QFile original(store.filePath());
+        if (!original.open(QIODevice::ReadOnly))
+            return 1;
+        text += original.readAll();
+        const QString path = dir.filePath(QStringLiteral("Buyuk%1.INI").arg(sections));
+        {
+            QFile big(path);
+            if (!big.open(QIODevice::WriteOnly) || big.write(text) != text.size())
+                return 1;
+        }
+        RateStore bigStore(path);
+        const double read = medianMicroseconds(scaleRuns, [&](int) {
+            const RateStoreSnapshot snap = bigStore.Snapshot();
+            for (const QString &source : Sources) {
+                const QStringList &keys = source == Sources.last() ? GoldKinds : Currencies;
+                for (const QString &key : keys) {
+                    sink += snap.ReadFloat(source + QStringLiteral(" Alış"), key, 0);
+                    sink += snap.ReadFloat(source + QStringLiteral(" Satış"), key, 0);
+                }
+            }
+        }) / 1000.0;
+        const double written = medianMicroseconds(scaleRuns, [&](int i) {
+            bigStore.WriteString(u"AkBank Alış", u"USD", QString::number(10 + i % 2));
+        }) / 1000.0;
+        if (readFloor == 0) {
+            readFloor = read;
+            writeFloor = written;
+        }
+        std::printf("%8d %10lld %9.2f %6.2f %10.2f %6.2f   (%.2f)\n", sections, static_cast<long long>(text.size()), read,
+                    read / readFloor, written, written / writeFloor, double(sections) / 2000.0);
+    }
     return sink == 0 ? 2 : 0;
 }

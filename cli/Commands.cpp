@@ -169,7 +169,9 @@ int update(const Request &request, const Environment &environment, QTextStream &
         const int timeoutMs = environment.httpTimeoutMs;
         threads.emplace_back(QThread::create([source, context, slot, timeoutMs]() mutable {
             HttpClient client(timeoutMs);
-            context.get = [&client](const QString &host, const QString &path) { return client.Get(host, path); };
+            context.get = [&client](const QString &host, const QString &path, QDeadlineTimer deadline) {
+                return client.Get(host, path, deadline);
+            };
             *slot = RunUpdate(source, context);
         }));
         threads.back()->start();

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const QString path = Fuzz::ScratchFolder() + QStringLiteral("/Kurlar.INI");
     StopFlag = false;
     RunContext context;
-    context.get = [&page](const QString &, const QString &) { return page; };
+    context.get = [&page](const QString &, const QString &, QDeadlineTimer) { return page; };
     context.hostPort = QStringLiteral("127.0.0.1:1");
     context.storePath = path + u' ';
     context.bulletinDate = QDate(2010, 3, 24);

@@ -1,6 +1,7 @@
 #include "core/adv/AdvFeedReader.h"
 
 #include "core/net/DownloadToFile.h"
+#include "core/store/PrivateFile.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -117,12 +118,9 @@ std::optional<AdvEntry> ReadAdvEntry(const QByteArray &xml, AdvRandom &random)
 
 std::optional<AdvEntry> ReadAdvEntryFile(const QString &path, AdvRandom &random)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Bounded like the download that wrote it; a link or someone else's file is not read.
+    const std::optional<QByteArray> xml = ReadPrivateFile(path, DownloadMaxBytes);
+    if (!xml)
         return std::nullopt;
-    // Bounded like the download that wrote it.
-    const QByteArray xml = file.read(DownloadMaxBytes + 1);
-    if (xml.size() > DownloadMaxBytes)
-        return std::nullopt;
-    return ReadAdvEntry(xml, random);
+    return ReadAdvEntry(*xml, random);
 }

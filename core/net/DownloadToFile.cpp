@@ -1,28 +1,36 @@
 #include "core/net/DownloadToFile.h"
 
+#include "core/store/PrivateFile.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace {
+
+// A download is over within four time-outs; a temporary file older than this
+// belongs to a program that was killed.
+constexpr qint64 LeftoverAgeSeconds = 600;
 
 // One download into one file, owned by the caller's context object: destroying
 // the context cancels it, and its end is then never reported.
 class FileDownload final : public QObject
 {
 public:
-    FileDownload(const QString &path, int timeoutMs, QObject *context, std::function<void(bool)> done)
+    FileDownload(const QString &path, int timeoutMs, QObject *context, std::function<void(bool)> done,
+                 QByteArray *written)
         : QObject(context)
-        , m_file(path)
+        , m_path(path)
         , m_done(std::move(done))
         , m_timeoutMs(timeoutMs)
+        , m_written(written)
     {
     }
 
@@ -38,10 +46,15 @@ public:
     {
         const QUrl address(url, QUrl::StrictMode);
         const QString scheme = address.scheme().toLower();
-        // Written beside the target and renamed into place only when complete.
-        if (!address.isValid() || address.host().isEmpty()
-            || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-            || !m_file.open(QIODevice::WriteOnly)) {
+        // Written to a file of this download's own, beside the target, and renamed
+        // into place only when complete: a failure keeps the old copy, and programs
+        // sharing the folder never write into or delete each other's file.
+        if (address.isValid() && !address.host().isEmpty()
+            && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+            RemovePrivateLeftovers(m_path, LeftoverAgeSeconds);
+            m_file = std::make_unique<PrivateFileReplacement>(m_path);
+        }
+        if (!m_file || !m_file->isOpen()) {
             // Reported from the event loop like every other end, never from within start.
             QMetaObject::invokeMethod(this, [this] { finish(false); }, Qt::QueuedConnection);
             return;
@@ -120,8 +133,10 @@ private:
             m_failed = true;
             return;
         }
-        if (m_file.write(chunk) != chunk.size())
+        if (!m_file->write(chunk))
             fail();
+        else if (m_written)
+            m_body.append(chunk);
     }
 
     void replyFinished()
@@ -130,9 +145,11 @@ private:
             return finish(false);
         const QByteArray rest = m_reply->readAll();
         m_received += rest.size();
-        if (m_received > DownloadMaxBytes || m_file.write(rest) != rest.size())
+        if (m_received > DownloadMaxBytes || !m_file->write(rest) || !m_file->commit())
             return finish(false);
-        finish(m_file.commit());
+        if (m_written)
+            *m_written = m_body + rest;
+        finish(true);
     }
 
     void finish(bool ok)
@@ -149,9 +166,12 @@ private:
         done(ok);
     }
 
-    QSaveFile m_file;
+    QString m_path;
+    std::unique_ptr<PrivateFileReplacement> m_file;
     std::function<void(bool)> m_done;
     int m_timeoutMs;
+    QByteArray *m_written;
+    QByteArray m_body;
     QUrl m_address;
     QNetworkReply *m_reply = nullptr;
     qint64 m_received = 0;
@@ -164,19 +184,19 @@ private:
 void DownloadToFileInBackground(const QString &url, const QString &path, int timeoutMs, QObject *context,
                                 std::function<void(bool)> done)
 {
-    (new FileDownload(path, timeoutMs, context, std::move(done)))->start(url);
+    (new FileDownload(path, timeoutMs, context, std::move(done), nullptr))->start(url);
 }
 
-bool DownloadToFile(const QString &url, const QString &path, int timeoutMs)
+bool DownloadToFile(const QString &url, const QString &path, int timeoutMs, QByteArray *written)
 {
     std::optional<bool> result;
     QEventLoop loop;
     {
         QObject context;
-        DownloadToFileInBackground(url, path, timeoutMs, &context, [&](bool ok) {
+        (new FileDownload(path, timeoutMs, &context, [&](bool ok) {
             result = ok;
             loop.quit();
-        });
+        }, written))->start(url);
         loop.exec();
         // Without a result the application is quitting and ended every loop: the
         // context's end cancels the download.

@@ -27,8 +27,10 @@ HttpClient::HttpClient(int timeoutMs)
 
 HttpClient::~HttpClient() = default;
 
-QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery)
+QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery, QDeadlineTimer deadline)
 {
+    if (deadline.hasExpired())
+        throw HttpError("Time allowed for the update is over: " + (hostPort + pathAndQuery).toStdString());
     const QUrl url(QStringLiteral("http://") + hostPort + pathAndQuery);
     if (!url.isValid() || url.host().isEmpty())
         throw HttpError("Invalid address: " + url.toString().toStdString());
@@ -56,10 +58,15 @@ QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery)
     // The transfer time-out only watches inactivity; a server that trickles its page
     // would otherwise hold the run, and a closing window waiting for it, for good.
     bool tooSlow = false;
-    QTimer::singleShot(4 * timeoutMs(), &loop, [&reply, &tooSlow] {
-        tooSlow = true;
-        reply->abort();
-    });
+    bool pastDeadline = false;
+    const qint64 ownLimit = 4 * qint64(timeoutMs());
+    const qint64 remaining = deadline.remainingTime(); // -1: forever
+    const bool deadlineFirst = remaining >= 0 && remaining < ownLimit;
+    QTimer::singleShot(std::chrono::milliseconds(deadlineFirst ? remaining : ownLimit), &loop,
+                       [&reply, &tooSlow, &pastDeadline, deadlineFirst] {
+                           (deadlineFirst ? pastDeadline : tooSlow) = true;
+                           reply->abort();
+                       });
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
@@ -67,12 +74,14 @@ QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery)
         throw HttpError("Response too large: " + url.toString().toStdString());
     if (tooSlow)
         throw HttpError("Response too slow: " + url.toString().toStdString());
+    if (pastDeadline)
+        throw HttpError("Time allowed for the update is over: " + url.toString().toStdString());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError) {
         // A 4xx/5xx answer is reported as an error too; the status is checked below either way.
-        throw HttpError(reply->errorString().toStdString());
+        throw HttpError(reply->errorString().toStdString(), status);
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status < 200 || status > 299)
-        throw HttpError("HTTP status " + std::to_string(status) + ": " + url.toString().toStdString());
+        throw HttpError("HTTP status " + std::to_string(status) + ": " + url.toString().toStdString(), status);
     return reply->readAll();
 }

@@ -2,9 +2,11 @@
 #include "core/Environment.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 class QNetworkAccessManager;
 
@@ -12,7 +14,12 @@ class QNetworkAccessManager;
 class HttpError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit HttpError(const std::string &what, int status = 0) : std::runtime_error(what), m_status(status) {}
+    // The server's answer when it gave one (404, 500, ...); 0 when none came.
+    int status() const { return m_status; }
+
+private:
+    int m_status;
 };
 
 // Plain-HTTP GETs for one run, used only on the thread that created it; its
@@ -26,8 +33,10 @@ public:
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
 
-    // GET http://<hostPort><pathAndQuery>; the body as bytes. Throws HttpError.
-    QByteArray Get(const QString &hostPort, const QString &pathAndQuery);
+    // GET http://<hostPort><pathAndQuery>; the body as bytes. Throws HttpError,
+    // also when deadline passes before the body is complete (the request is aborted).
+    QByteArray Get(const QString &hostPort, const QString &pathAndQuery,
+                   QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
     int timeoutMs() const { return m_timeoutMs; }
 

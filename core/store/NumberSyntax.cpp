@@ -119,6 +119,29 @@ std::optional<long double> ParseLongDouble(QStringView text, QChar decimalSepara
     return parseAs<long double>(text, decimalSeparator);
 }
 
+bool IsPlainPositiveDecimal(QStringView text)
+{
+    while (!text.isEmpty() && text.front() == u' ')
+        text = text.sliced(1);
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    bool digits = false;
+    bool point = false;
+    for (const QChar c : text) {
+        if (isDigit(c)) {
+            digits = true;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digits)
+        return false;
+    const std::optional<double> value = ParseNumber(text, u'.');
+    return value && std::isfinite(*value) && *value > 0;
+}
+
 QString FormatGeneral(double value, QChar decimalSeparator)
 {
     if (std::isnan(value))

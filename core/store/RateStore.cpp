@@ -2,6 +2,7 @@
 
 #include "core/store/DecimalSeparator.h"
 #include "core/store/NumberSyntax.h"
+#include "core/store/PrivateFile.h"
 #include "core/store/TempFolder.h"
 #include "core/store/Win1254.h"
 
@@ -9,21 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-#else
-#include <QLockFile>
-#endif
 
 namespace {
 
@@ -85,18 +80,13 @@ bool sameName(QByteArrayView a, QByteArrayView b)
     return true;
 }
 
-// FNV-1a over both names with ASCII letters lower-cased, so that names that match
-// hash alike.
-quint32 nameHash(QByteArrayView section, QByteArrayView key)
+// A name with ASCII letters lower-cased: names that match fold alike.
+QByteArray foldedName(QByteArrayView name)
 {
-    quint32 h = 2166136261u;
-    const auto add = [&h](char c) { h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 16777619u; };
-    for (const char c : section)
-        add(c);
-    add('\n');
-    for (const char c : key)
-        add(c);
-    return h;
+    QByteArray folded = name.toByteArray();
+    for (char &c : folded)
+        c = asciiLower(c);
+    return folded;
 }
 
 // The name of a section header line, or nothing for any other line.
@@ -175,16 +165,11 @@ Location locate(QByteArrayView data, const std::vector<Line> &lines, QByteArrayV
 // ---- file access -----------------------------------------------------------
 
 // The whole file as one read, or nothing when it cannot be read (missing, a
-// folder in its place, no permission): readers then see their defaults.
+// folder or a link in its place, someone else's file, no permission): readers
+// then see their defaults.
 std::optional<QByteArray> readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return data;
+    return ReadPrivateFile(path);
 }
 
 [[noreturn]] void writeRefused(const QString &path)
@@ -200,11 +185,10 @@ class WriteLock
 public:
     explicit WriteLock(const QString &storePath)
     {
-#ifdef Q_OS_UNIX
-        const QByteArray lockPath = QFile::encodeName(storePath + QStringLiteral(".lock"));
-        do {
-            m_fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        } while (m_fd < 0 && errno == EINTR);
+        // A link or someone else's file at the lock's name refuses the write: it
+        // is neither followed nor swapped for a fresh file that another program,
+        // still locking the old one, would not see.
+        m_fd = OpenPrivateLockFile(storePath + QStringLiteral(".lock"));
         if (m_fd < 0)
             writeRefused(storePath);
         int rc;
@@ -215,28 +199,16 @@ public:
             ::close(m_fd);
             writeRefused(storePath);
         }
-#else
-        m_lock.emplace(storePath + QStringLiteral(".lock"));
-        m_lock->setStaleLockTime(0);
-        if (!m_lock->lock())
-            writeRefused(storePath);
-#endif
     }
     ~WriteLock()
     {
-#ifdef Q_OS_UNIX
         ::close(m_fd); // releases the lock
-#endif
     }
     WriteLock(const WriteLock &) = delete;
     WriteLock &operator=(const WriteLock &) = delete;
 
 private:
-#ifdef Q_OS_UNIX
     int m_fd = -1;
-#else
-    std::optional<QLockFile> m_lock;
-#endif
 };
 
 // A line break in a name or value would split the line and plant or break keys;
@@ -355,21 +327,6 @@ long double RateStore::ReadLongDouble(QStringView section, QStringView key, long
     return toLongDouble(ReadString(section, key), defaultValue);
 }
 
-namespace {
-// Temporary files of writes whose process was killed before the rename. Every
-// writer holds the write lock while its temporary file exists, so under the lock
-// any such file is a leftover.
-void removeLeftovers(const QString &storePath)
-{
-    const QFileInfo store(storePath);
-    QDir folder = store.dir();
-    const QStringList leftovers = folder.entryList({store.fileName() + QStringLiteral(".??????")},
-                                                   QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : leftovers)
-        folder.remove(name);
-}
-} // namespace
-
 void RateStore::WriteString(QStringView section, QStringView key, const QString &value)
 {
     Edit([&](RateStoreEdit &edit) { edit.WriteString(section, key, value); });
@@ -378,11 +335,13 @@ void RateStore::WriteString(QStringView section, QStringView key, const QString 
 void RateStore::Edit(const std::function<void(RateStoreEdit &)> &edit)
 {
     const WriteLock lock(m_path);
-    removeLeftovers(m_path);
+    // Every writer holds the lock while its temporary file exists, so under the
+    // lock any such file is a leftover of a killed process.
+    RemovePrivateLeftovers(m_path, 0);
     QByteArray old;
-    if (QFileInfo::exists(m_path)) {
-        // A file that is there but cannot be read must not be replaced by one
-        // holding only this run's keys.
+    if (PrivateFileStateOf(m_path) != PrivateFileState::Missing) {
+        // A file that is there but cannot be read (or is a link, or someone
+        // else's) must not be replaced by one holding only this run's keys.
         const std::optional<QByteArray> data = readFile(m_path);
         if (!data)
             writeRefused(m_path);
@@ -396,17 +355,8 @@ void RateStore::Edit(const std::function<void(RateStoreEdit &)> &edit)
 
     // The new text goes to a temporary file that then replaces the old one in a
     // single rename: a reader or a crash sees the old file or the new, never half.
-    QSaveFile file(m_path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        writeRefused(m_path);
-    // The flush is checked here: QSaveFile's commit does not notice a failed final
-    // flush (disk full) and would put a cut-off file in place of the old one.
-    if (file.write(updated) != updated.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        writeRefused(m_path);
-    }
-    if (!file.commit())
+    PrivateFileReplacement file(m_path);
+    if (!file.isOpen() || !file.write(updated) || !file.commit())
         writeRefused(m_path);
 }
 
@@ -464,44 +414,50 @@ RateStoreSnapshot RateStore::Snapshot() const
     const QByteArrayView all(snapshot.m_data);
     const std::vector<Line> lines = splitLines(all);
     snapshot.m_entries.reserve(qsizetype(lines.size()));
-    QList<QByteArrayView> seenSections;
-    bool skipping = true;
-    QByteArrayView section;
+    // Sections by their ASCII-lower-cased name: a repeated section is found in
+    // constant time, so a large file reads in time linear in its size. The keys
+    // of a section that counts stand together in m_entries.
+    QByteArray current; // the section whose keys are being taken
+    bool taking = false;
+    const auto close = [&] {
+        if (taking)
+            snapshot.m_sections[current].end = snapshot.m_entries.size();
+    };
     for (const Line &l : lines) {
         const QByteArrayView text = all.sliced(l.begin, l.end - l.begin);
         if (const auto name = sectionName(text)) {
-            section = *name;
+            close();
+            current = foldedName(*name);
             // A repeated section is ignored, as the file's readers do.
-            skipping = std::any_of(seenSections.cbegin(), seenSections.cend(),
-                                   [&](QByteArrayView seen) { return sameName(seen, section); });
-            if (!skipping)
-                seenSections.append(section);
+            taking = !snapshot.m_sections.contains(current);
+            if (taking)
+                snapshot.m_sections.insert(current, {snapshot.m_entries.size(), snapshot.m_entries.size()});
             continue;
         }
-        if (skipping)
+        if (!taking)
             continue;
         if (const auto kl = keyLine(text)) {
             const auto offset = [&](QByteArrayView part) { return qsizetype(part.data() - all.data()); };
-            snapshot.m_entries.append({nameHash(section, kl->name), offset(section), section.size(), offset(kl->name),
-                                       kl->name.size(), offset(kl->value), kl->value.size()});
+            snapshot.m_entries.append({offset(kl->name), kl->name.size(), offset(kl->value), kl->value.size()});
         }
     }
+    close();
     return snapshot;
 }
 
 const RateStoreSnapshot::Entry *RateStoreSnapshot::find(QStringView section, QStringView key) const
 {
-    if (m_entries.isEmpty())
+    const auto range = m_sections.constFind(foldedName(ToWin1254(section)));
+    if (range == m_sections.cend())
         return nullptr;
-    const QByteArray sectionBytes = ToWin1254(section);
     const QByteArray keyBytes = ToWin1254(key);
-    const quint32 hash = nameHash(sectionBytes, keyBytes);
     const QByteArrayView all(m_data);
-    // The first match is the one a read of the file finds.
-    for (const Entry &e : m_entries)
-        if (e.hash == hash && sameName(all.sliced(e.key, e.keySize), keyBytes)
-            && sameName(all.sliced(e.section, e.sectionSize), sectionBytes))
+    // The first line of the key is the one a read of the file finds.
+    for (qsizetype i = range->begin; i < range->end; ++i) {
+        const Entry &e = m_entries[i];
+        if (sameName(all.sliced(e.key, e.keySize), keyBytes))
             return &e;
+    }
     return nullptr;
 }
 

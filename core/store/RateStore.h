@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -61,18 +62,22 @@ public:
 
 private:
     friend class RateStore;
-    // A key line of the file: offsets into m_data and a hash of the names with
-    // ASCII letters lower-cased. Lookups scan these; building them allocates
+    // A key line of the file: offsets into m_data. Building them allocates
     // nothing per key, which keeps one snapshot cheaper than a dozen reads.
     struct Entry
     {
-        quint32 hash;
-        qsizetype section, sectionSize, key, keySize, value, valueSize;
+        qsizetype key, keySize, value, valueSize;
+    };
+    // The keys of one section: m_entries[begin, end).
+    struct Range
+    {
+        qsizetype begin = 0, end = 0;
     };
     const Entry *find(QStringView section, QStringView key) const;
 
-    QByteArray m_data;      // the file as read
-    QList<Entry> m_entries; // its keys in file order, repeated sections left out
+    QByteArray m_data;                   // the file as read
+    QList<Entry> m_entries;              // key lines in file order, repeated sections left out
+    QHash<QByteArray, Range> m_sections; // by name with ASCII letters lower-cased
 };
 
 // The file's text during an edit: reads see the writes made before them.

@@ -18,7 +18,7 @@ namespace {
 // The message reaches the user (the fuel tab shows it), so it is Turkish, UTF-8.
 [[noreturn]] void refuse(const QString &folder, const QString &reason)
 {
-    throw std::runtime_error(QStringLiteral("Geçici klasör kullanılamıyor: %1 (%2)").arg(folder, reason).toStdString());
+    throw TempFolderError(QStringLiteral("Geçici klasör kullanılamıyor: %1 (%2)").arg(folder, reason).toStdString());
 }
 
 // The C library words its errors in English; the common ones in Turkish.
@@ -77,8 +77,11 @@ QString TempFolderPath()
         problem = systemError(statErrno);
     else if (!S_ISDIR(st.st_mode))
         problem = QStringLiteral("klasör değil");
-    else if (st.st_uid != ::getuid())
-        problem = QStringLiteral("başka bir kullanıcıya ait");
+    // Writable by others is refused, not repaired: what they may have put inside
+    // meanwhile cannot be told apart from the user's own files afterwards.
+    else if (st.st_uid != ::getuid() || (st.st_mode & 022) != 0)
+        problem = QStringLiteral("başka bir kullanıcıya ait ya da başkalarının yazmasına açık");
+    // Readable by others only: nothing can have been planted; closing it is enough.
     else if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
         problem = QStringLiteral("başka kullanıcılara açık ve kapatılamıyor");
     ::close(fd);

@@ -1,12 +1,15 @@
 #include "core/update/Update.h"
 
+#include "core/net/HttpClient.h"
 #include "core/sources/Sources.h"
+#include "core/store/NumberSyntax.h"
 #include "core/store/RateStore.h"
 #include "core/update/PageText.h"
 #include "core/update/ReaderSteps.h"
 #include "core/update/StopFlag.h"
 
 #include <exception>
+#include <stdexcept>
 
 using namespace ReaderSteps;
 
@@ -43,12 +46,23 @@ ItemCut cutOf(const Sources::Source &source, int row, QDate bulletinDate)
     return {};
 }
 
-QByteArray download(const RunContext &context, const QString &path)
+// A page's figure replaces a stored one only when it is a plain positive decimal:
+// "abc", "NaN", "-5" or "1e308" would otherwise show as 0 or a 309-digit box.
+void requirePlain(QByteArrayView value)
+{
+    if (!IsPlainPositiveDecimal(Text(value)))
+        throw PageValueError("not a plain positive number: " + value.toByteArray().toStdString());
+}
+
+QByteArray download(const RunContext &context, const QString &path, QDeadlineTimer deadline)
 {
     // Skipped once a close has been asked for: the run then ends as stopped.
     if (StopFlag.load())
         return {};
-    return context.get(context.hostPort, path);
+    // Checked here too, for a get that does not watch the deadline itself.
+    if (deadline.hasExpired())
+        throw std::runtime_error("Time allowed for the update is over: " + path.toStdString());
+    return context.get(context.hostPort, path, deadline);
 }
 
 } // namespace
@@ -84,21 +98,25 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
     std::array<QByteArray, RowCount> sellCopies;
     for (int row = 0; row < RowCount; ++row)
         cuts[std::size_t(row)] = cutOf(source, row, context.bulletinDate);
+    const QDeadlineTimer deadline(context.timeLimit);
     try {
         for (std::size_t k = 0; k < downloadOrder.size(); ++k) {
             const auto row = std::size_t(downloadOrder[k]);
             try {
                 // The bulletin's first download decides "not found"; it is never skipped.
-                buyCopies[row] = bulletin && k == 0 ? context.get(context.hostPort, cuts[row].path)
-                                                    : download(context, cuts[row].path);
+                buyCopies[row] = bulletin && k == 0 ? context.get(context.hostPort, cuts[row].path, deadline)
+                                                    : download(context, cuts[row].path, deadline);
             } catch (const std::exception &e) {
-                if (bulletin && k == 0)
+                // "No bulletin for this date" only when the server says so; no
+                // connection or a server error is a failed download like any other.
+                const auto *http = dynamic_cast<const HttpError *>(&e);
+                if (bulletin && k == 0 && http && http->status() == 404)
                     fail(RunOutcome::NoBulletin, QString::fromStdString(e.what()));
                 else
                     fail(RunOutcome::DownloadFailed, QString::fromStdString(e.what()));
                 throw;
             }
-            sellCopies[row] = download(context, cuts[row].path);
+            sellCopies[row] = download(context, cuts[row].path, deadline);
         }
     } catch (const std::exception &e) {
         if (result.error.isEmpty())
@@ -146,9 +164,14 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
                                          cut.sellPosition, cut.width);
             buyValues[row] = std::move(figures.buy);
             sellValues[row] = std::move(figures.sell);
+            requirePlain(buyValues[row]);
+            requirePlain(sellValues[row]);
             if (!source.isGold() && source.yenDivisor != 1 && Sources::Currencies()[row].key == u"JPY") {
                 buyValues[row] = PerUnit(buyValues[row], source.yenDivisor);
                 sellValues[row] = PerUnit(sellValues[row], source.yenDivisor);
+                // A tiny quotient comes out in exponent form, which is no figure to store.
+                requirePlain(buyValues[row]);
+                requirePlain(sellValues[row]);
             }
         }
         for (std::size_t row = 0; row < RowCount; ++row)

@@ -1,10 +1,12 @@
 #pragma once
 #include <QByteArray>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QTime>
 
 #include <array>
+#include <chrono>
 #include <functional>
 
 // One run of a source's update: the pages downloaded, the figures cut from them,
@@ -14,8 +16,12 @@
 // Everything one run works with.
 struct RunContext
 {
-    // GET of a path on hostPort; throws on any failure (HttpError).
-    std::function<QByteArray(const QString &hostPort, const QString &pathAndQuery)> get;
+    // GET of a path on hostPort, given up when deadline passes; throws on any
+    // failure (HttpError, whose status tells a missing bulletin). HttpClient::Get fits.
+    std::function<QByteArray(const QString &hostPort, const QString &pathAndQuery, QDeadlineTimer deadline)> get;
+    // The whole run's downloads together: past it the run ends as DownloadFailed,
+    // the download under way cut off. Each download has its own limit as well.
+    std::chrono::milliseconds timeLimit{90000};
     QString hostPort;    // the source's server: rate site, central bank or gold page
     QString storePath;   // the store file
     QDate bulletinDate;  // central bank only: the bulletin's date
@@ -24,10 +30,10 @@ struct RunContext
 
 enum class RunOutcome {
     Stored,          // figures compared and stored
-    NoBulletin,      // the bulletin's first download failed: none for the date, or no connection
+    NoBulletin,      // the server has no bulletin for the date (404 on the first download)
     NoRates,         // the first figure's name is not on its page
     DownloadFailed,  // a later download failed
-    BadFigure,       // a buy figure is not a number
+    BadFigure,       // a buy or sell figure is not a plain positive decimal
     StoreFailed,     // the store refused the write
     Stopped,         // StopFlag was set during the downloads
 };

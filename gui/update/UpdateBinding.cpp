@@ -102,7 +102,9 @@ private:
         worker->OnExecute = [source, &slot] {
             HttpClient client(slot.timeoutMs);
             RunContext context = slot.context;
-            context.get = [&client](const QString &hostPort, const QString &path) { return client.Get(hostPort, path); };
+            context.get = [&client](const QString &hostPort, const QString &path, QDeadlineTimer deadline) {
+                return client.Get(hostPort, path, deadline);
+            };
             slot.result = RunUpdate(source, context);
         };
 

@@ -67,7 +67,9 @@ class TestStoreFaults : public QObject
     {
         HttpClient client;
         RunContext context;
-        context.get = [&client](const QString &host, const QString &path) { return client.Get(host, path); };
+        context.get = [&client](const QString &host, const QString &path, QDeadlineTimer deadline) {
+            return client.Get(host, path, deadline);
+        };
         context.hostPort = m_server->hostPort();
         context.storePath = storePath;
         return RunUpdate(source, context);

@@ -88,6 +88,47 @@ private slots:
             QVERIFY(*parsed != static_cast<long double>(std::strtod(expected.toLatin1().constData(), nullptr)));
     }
 
+    // Only a plain positive decimal may replace a stored figure.
+    void plainPositiveDecimal_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("rate") << "1.4635" << true;
+        QTest::newRow("whole") << "2500" << true;
+        QTest::newRow("leading point") << ".5" << true;
+        QTest::newRow("trailing point") << "5." << true;
+        QTest::newRow("small yen per unit") << "0.016523" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("point alone") << "." << false;
+        QTest::newRow("two points") << "1.4.6" << false;
+        QTest::newRow("zero") << "0.0000" << false;
+        QTest::newRow("zero below what a double holds") << "0." + QString(400, u'0') + "1" << false;
+        QTest::newRow("more digits than a double holds") << QString(400, u'9') << false;
+        QTest::newRow("negative") << "-5" << false;
+        QTest::newRow("plus sign") << "+5" << false;
+        QTest::newRow("exponent") << "1e308" << false;
+        QTest::newRow("upper exponent") << "1E3" << false;
+        QTest::newRow("NaN") << "NaN" << false;
+        QTest::newRow("inf") << "inf" << false;
+        QTest::newRow("letters") << "abc" << false;
+        QTest::newRow("padded to its field") << " 1.5  " << true;
+        QTest::newRow("blanks only") << "      " << false;
+        QTest::newRow("blank inside") << "1 5" << false;
+        QTest::newRow("tab") << "1.5\t" << false;
+        QTest::newRow("comma") << "1,5" << false;
+        QTest::newRow("NUL inside") << QString::fromUtf16(u"1") + QChar(0) + QChar(u'5') << false;
+        QTest::newRow("replacement character") << QString::fromUtf16(u"1.\uFFFD") << false;
+        QTest::newRow("C1 control from an undefined byte") << QString::fromUtf16(u"\u00811.5") << false;
+        QTest::newRow("arabic digit") << QString::fromUtf16(u"\u0661") << false;
+        QTest::newRow("fullwidth digit") << QString::fromUtf16(u"\uFF11") << false;
+    }
+    void plainPositiveDecimal()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, plain);
+        QCOMPARE(IsPlainPositiveDecimal(text), plain);
+    }
+
     void formatGeneral_data()
     {
         QTest::addColumn<double>("value");

@@ -20,6 +20,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray fileBytes(const QString &path)
@@ -164,6 +166,28 @@ private slots:
         const RateStore store(path());
         QCOMPARE(store.ReadString(section, key, QStringLiteral("none")), expected);
         QCOMPARE(store.Snapshot().ReadString(section, key, QStringLiteral("none")), expected);
+    }
+
+    // A large file: the snapshot finds what a plain read finds, the first section
+    // of a name (in any ASCII case) and its first line of a key, wherever they stand.
+    void snapshotAgreesWithReadsInALargeFile()
+    {
+        QByteArray file;
+        for (int i = 0; i < 3000; ++i)
+            file += "[B\xF6l\xFCm " + QByteArray::number(i) + "]\r\nk=" + QByteArray::number(i) + "\r\n";
+        file += "[b\xF6L\xFCM 7]\r\nk=late\r\nnew=late\r\n"; // "Bölüm 7" again, other ASCII case
+        file += "[Son]\r\nK=first\r\nk=second\r\n";               // a key twice
+        putFile(path(), file);
+        const RateStore store(path());
+        const RateStoreSnapshot snapshot = store.Snapshot();
+        const QList<std::pair<QString, QString>> cases{
+            {u"Bölüm 0"_s, u"k"_s},    {u"Bölüm 7"_s, u"k"_s}, {u"BÖLÜM 7"_s, u"k"_s}, {u"bölüm 7"_s, u"new"_s},
+            {u"Bölüm 2999"_s, u"K"_s}, {u"Son"_s, u"k"_s},     {u"son"_s, u"K"_s},     {u"Bölüm 3000"_s, u"k"_s}};
+        const QStringList expected{u"0"_s, u"7"_s, u"none"_s, u"none"_s, u"2999"_s, u"first"_s, u"first"_s, u"none"_s};
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            QCOMPARE(store.ReadString(cases[i].first, cases[i].second, u"none"_s), expected[i]);
+            QCOMPARE(snapshot.ReadString(cases[i].first, cases[i].second, u"none"_s), expected[i]);
+        }
     }
 
     void writeTouchesOnlyItsLine_data()

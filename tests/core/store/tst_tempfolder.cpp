@@ -37,7 +37,7 @@ class TstTempFolder : public QObject
         try {
             const QString path = TempFolderPath();
             QFAIL(qPrintable(QStringLiteral("accepted: ") + path));
-        } catch (const std::runtime_error &e) {
+        } catch (const TempFolderError &e) {
             QCOMPARE(QString::fromUtf8(e.what()),
                      QStringLiteral("Geçici klasör kullanılamıyor: ") + m_expected.chopped(1) + QStringLiteral(" (")
                          + reason + QLatin1Char(')'));
@@ -76,12 +76,40 @@ private slots:
         QCOMPARE(TempFolderPath(), m_expected);
     }
 
-    void tightensOwnWideFolder()
+    void ownFolderOpenToOthers_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("writable by everyone") << 0777 << true;
+        QTest::newRow("writable by the group") << 0770 << true;
+        QTest::newRow("writable by others only") << 0702 << true;
+        QTest::newRow("readable by everyone") << 0755 << false;
+        QTest::newRow("readable by the group") << 0750 << false;
+    }
+    // Someone may have written into a folder open to writing: it is refused, its
+    // mode left as found for the user to see. One only readable is just closed.
+    void ownFolderOpenToOthers()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, refused);
+        QVERIFY(QDir().mkdir(m_expected));
+        QCOMPARE(::chmod(QFile::encodeName(m_expected).constData(), mode_t(mode)), 0);
+        if (refused) {
+            expectRefused(QStringLiteral("başka bir kullanıcıya ait ya da başkalarının yazmasına açık"));
+            QCOMPARE(modeOf(m_expected), mode_t(mode));
+        } else {
+            QCOMPARE(TempFolderPath(), m_expected);
+            QCOMPARE(modeOf(m_expected), mode_t(0700));
+        }
+    }
+
+    // What reaches the user is Turkish, names the folder and says what to do.
+    void refusalIsTurkish()
     {
         QVERIFY(QDir().mkdir(m_expected));
         QCOMPARE(::chmod(QFile::encodeName(m_expected).constData(), 0777), 0);
-        QCOMPARE(TempFolderPath(), m_expected);
-        QCOMPARE(modeOf(m_expected), mode_t(0700));
+        expectRefused(QStringLiteral("başka bir kullanıcıya ait ya da başkalarının yazmasına açık"));
+        QCOMPARE(modeOf(m_expected), mode_t(0777)); // refused as found, not "repaired"
     }
 
     void refusesPlantedLink()
@@ -109,7 +137,7 @@ private slots:
             QSKIP("only root can hand a folder to another user");
         QVERIFY(QDir().mkdir(m_expected));
         QCOMPARE(::chown(QFile::encodeName(m_expected).constData(), ::getuid() + 4321, ::getgid()), 0);
-        expectRefused(QStringLiteral("başka bir kullanıcıya ait"));
+        expectRefused(QStringLiteral("başka bir kullanıcıya ait ya da başkalarının yazmasına açık"));
     }
 
     void missingTmpDirFallsBackToTmp()

@@ -26,6 +26,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(RunOutcome)
+
 using namespace SamplePages;
 using namespace Qt::StringLiterals;
 
@@ -213,7 +215,9 @@ private:
     {
         HttpClient client(m_httpTimeoutMs);
         RunContext context;
-        context.get = [&client](const QString &host, const QString &path) { return client.Get(host, path); };
+        context.get = [&client](const QString &host, const QString &path, QDeadlineTimer deadline) {
+            return client.Get(host, path, deadline);
+        };
         context.hostPort = hostPort;
         context.storePath = storePath.isEmpty() ? this->storePath() : storePath;
         context.bulletinDate = bulletinDate;
@@ -577,18 +581,25 @@ void TestReaders::trendImagesFollowStoredBuyValues()
 
 void TestReaders::pageEndingEarly()
 {
-    // The page stops a little after SEK's buy figure: its sell value is empty, stored as such.
+    // The page stops a little after SEK's buy figure: its sell figure is empty. An
+    // empty figure would read back as 0, so the run is refused and the figures
+    // stored before stay as they were.
+    store().WriteString(u"FinansBank Satış"_qs, u"SEK"_qs, u"0.2110"_qs);
+    const QByteArray before = [&] {
+        QFile f(store().filePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
     QByteArray page = BankPage(BankQuotes(u"/banka/finansbank"_qs));
     const QByteArray sek = ToWin1254(u"İsveç Kronu");
     page.truncate(page.indexOf(sek) + sek.size() + 10 + 197 + 6 + 20);
     m_server->setPage("/banka/finansbank", page);
     const UpdateResult result = run(FinansBank);
 
-    QCOMPARE(result.outcome, RunOutcome::Stored);
-    QCOMPARE(result.rows[SEK].sell, QString());
-    QCOMPARE(result.rows[SEK].buy, FromWin1254(BankQuotes(u"/banka/finansbank"_qs).value(u"SEK"_qs).buy));
-    QCOMPARE(store().ReadString(u"FinansBank Satış"_qs, u"SEK"_qs, u"<unset>"_qs), QString());
-    QCOMPARE(store().ReadFloat(u"FinansBank Satış"_qs, u"SEK"_qs, 7), 7.0);
+    QCOMPARE(result.outcome, RunOutcome::BadFigure);
+    QCOMPARE(trends(result), QList<int>(11, -1));
+    QFile after(store().filePath());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
 }
 
 void TestReaders::noRates_data()
@@ -838,15 +849,19 @@ void TestReaders::tcmbNotFound_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<int>("requests");
-    QTest::newRow("no bulletin for a Sunday (404)") << u"404"_qs << 1;
-    QTest::newRow("no server") << u"dead"_qs << 0;
-    QTest::newRow("connection closed without an answer") << u"close"_qs << -1;
+    QTest::addColumn<RunOutcome>("outcome");
+    // Only the server's own "not found" means there is no bulletin for the date.
+    QTest::newRow("no bulletin for a Sunday (404)") << u"404"_qs << 1 << RunOutcome::NoBulletin;
+    QTest::newRow("server error (500)") << u"500"_qs << 1 << RunOutcome::DownloadFailed;
+    QTest::newRow("no server") << u"dead"_qs << 0 << RunOutcome::DownloadFailed;
+    QTest::newRow("connection closed without an answer") << u"close"_qs << -1 << RunOutcome::DownloadFailed;
 }
 
 void TestReaders::tcmbNotFound()
 {
     QFETCH(QString, failure);
     QFETCH(int, requests);
+    QFETCH(RunOutcome, outcome);
     // Earlier figures must survive a date without a bulletin.
     store().WriteString(u"Merkez Bankası Alış"_qs, u"USD"_qs, u"1.4000"_qs);
     QString hostPort = m_server->hostPort();
@@ -854,9 +869,11 @@ void TestReaders::tcmbNotFound()
         hostPort = u"127.0.0.1:"_qs + QString::number(DeadPort());
     if (failure == u"close"_qs)
         m_server->setResponse("/kurlar/201003/21032010.html", {200, {}, "text/html", TestHttpResponse::Mode::CloseEarly});
+    if (failure == u"500"_qs)
+        m_server->setPage("/kurlar/201003/21032010.html", "Sunucu hatasi", 500);
 
     const UpdateResult result = run(Tcmb, hostPort, QDate(2010, 3, 21));
-    QCOMPARE(result.outcome, RunOutcome::NoBulletin);
+    QCOMPARE(result.outcome, outcome);
     if (requests >= 0)
         QCOMPARE(m_server->requests().size(), requests);
     else
