@@ -5,6 +5,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -67,13 +68,28 @@ QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery,
                            (deadlineFirst ? pastDeadline : tooSlow) = true;
                            reply->abort();
                        });
+    // A worker asked to stop (the window is closing) gives up the download under
+    // way at once rather than when the server is done with it.
+    bool interrupted = false;
+    QTimer stopWatch;
+    stopWatch.setInterval(50);
+    QObject::connect(&stopWatch, &QTimer::timeout, &loop, [&reply, &interrupted] {
+        if (QThread::currentThread()->isInterruptionRequested()) {
+            interrupted = true;
+            reply->abort();
+        }
+    });
+    stopWatch.start();
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    stopWatch.stop();
 
     if (tooLarge)
         throw HttpError("Response too large: " + url.toString().toStdString());
     if (tooSlow)
         throw HttpError("Response too slow: " + url.toString().toStdString());
+    if (interrupted)
+        throw HttpError("Stopped: " + url.toString().toStdString());
     if (pastDeadline)
         throw HttpError("Time allowed for the update is over: " + url.toString().toStdString());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

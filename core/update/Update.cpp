@@ -110,6 +110,7 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
                 // "No bulletin for this date" only when the server says so; no
                 // connection or a server error is a failed download like any other.
                 const auto *http = dynamic_cast<const HttpError *>(&e);
+                result.httpStatus = http ? http->status() : 0;
                 if (bulletin && k == 0 && http && http->status() == 404)
                     fail(RunOutcome::NoBulletin, QString::fromStdString(e.what()));
                 else
@@ -119,8 +120,11 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
             sellCopies[row] = download(context, cuts[row].path, deadline);
         }
     } catch (const std::exception &e) {
-        if (result.error.isEmpty())
+        if (result.error.isEmpty()) {
+            const auto *http = dynamic_cast<const HttpError *>(&e);
+            result.httpStatus = http ? http->status() : 0;
             fail(RunOutcome::DownloadFailed, QString::fromStdString(e.what()));
+        }
     }
 
     // What is stored even when nothing else is: the central bank's stamp is the
@@ -137,6 +141,9 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
         }
     };
     if (!result.error.isEmpty()) {
+        // A download cut short by a close is a stop, not a fault of the server.
+        if (StopFlag.load() && result.outcome == RunOutcome::DownloadFailed)
+            result.outcome = RunOutcome::Stopped;
         storeStampOnly();
         return result;
     }

@@ -53,6 +53,7 @@ struct UpdateResult
     QDate stampDate;                  // the stored stamp (the bulletin's date for the central bank)
     QTime stampTime;
     QString error;                    // what failed, for logs and the command line
+    int httpStatus = 0;               // the failed download's answer (404, 500, …); 0 when none came
 
     bool stored() const { return outcome == RunOutcome::Stored; }
     bool trendsKnown() const { return outcome == RunOutcome::Stored; }

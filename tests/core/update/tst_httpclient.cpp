@@ -42,6 +42,30 @@ private slots:
         QCOMPARE(server.requests().first().query, QByteArray("x=1&y=2"));
     }
 
+    // A worker asked to stop gives up a download the server holds, long before the
+    // time-out would: a closing window waits for no server.
+    void interruptionCutsAStalledDownload()
+    {
+        TestHttpServer server;
+        TestHttpResponse stall;
+        stall.mode = TestHttpResponse::Mode::Stall;
+        server.setResponse("/banka", stall);
+        QString error;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            HttpClient client(60000);
+            try {
+                client.Get(server.hostPort(), QStringLiteral("/banka"));
+            } catch (const HttpError &e) {
+                error = QString::fromStdString(e.what());
+            }
+        }));
+        thread->start();
+        QTRY_COMPARE(server.requests().size(), 1);
+        thread->requestInterruption();
+        QVERIFY(thread->wait(30000)); // the time-out alone would take a minute
+        QVERIFY2(error.startsWith(u"Stopped"), qPrintable(error));
+    }
+
     // A run downloads its page 22 times; one kept-alive connection serves them all.
     void runOfDownloadsUsesOneConnection()
     {
