@@ -145,10 +145,11 @@ class FormMainTest : public QObject
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<TFormMain> m_form;
 
+    // Through the window's look-up, which builds the sheet holding the control.
     template<class T = QWidget>
     T *get(const QString &name) const
     {
-        return m_form->findChild<T *>(name);
+        return qobject_cast<T *>(m_form->findControl(name));
     }
 
 private slots:
@@ -255,6 +256,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, kind);
         QFETCH(QString, text);
+        QVERIFY(m_form->findControl(name));
         const QList<QObject *> found = m_form->findChildren<QObject *>(name);
         QCOMPARE(found.size(), 1);
         QVERIFY2(found.first()->inherits(kind.constData()), found.first()->metaObject()->className());
