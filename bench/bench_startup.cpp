@@ -4,6 +4,7 @@
 // same size. Both end themselves after their first paint (TARVENA_EXIT_WHEN_SHOWN,
 // see gui/window/StartupProbe.h) and report the moment and their peak memory.
 // Runs alternate between the two programs; medians are printed, and the ratios.
+// The children's CPU time is printed as well: on a busy machine it moves less.
 //
 //   ./bench_startup [runs=10] [program] [empty-window-program]
 //
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -56,13 +58,23 @@ void writeFullStore()
 struct Sample
 {
     double ms = 0;
+    double cpuMs = 0; // user and system time of the child: steadier than ms on a busy machine
     double mib = 0;
 };
+
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 bool runOnce(const QString &program, Sample &sample)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double cpuBefore = childrenCpuMs();
     const long long start = monotonicNs();
     child.start(program, {});
     if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
@@ -71,6 +83,7 @@ bool runOnce(const QString &program, Sample &sample)
     if (fields.size() != 3 || fields[0] != "shown")
         return false;
     sample.ms = double(fields[1].toLongLong() - start) / 1e6;
+    sample.cpuMs = childrenCpuMs() - cpuBefore;
     sample.mib = double(fields[2].toLongLong()) / 1024.0;
     return sample.ms > 0 && sample.mib > 0;
 }
@@ -131,12 +144,13 @@ int main(int argc, char **argv)
     }
 
     const double floorMs = medianOf(floor, &Sample::ms), fullMs = medianOf(full, &Sample::ms);
+    const double floorCpu = medianOf(floor, &Sample::cpuMs), fullCpu = medianOf(full, &Sample::cpuMs);
     const double floorMiB = medianOf(floor, &Sample::mib), fullMiB = medianOf(full, &Sample::mib);
     std::printf("medians of %d whole-process starts (start to first paint of the shown window)\n", runs);
-    std::printf("                        time ms   peak MiB\n");
-    std::printf("empty QMainWindow       %7.1f   %8.1f\n", floorMs, floorMiB);
-    std::printf("tarvena, restored       %7.1f   %8.1f\n", fullMs, fullMiB);
-    std::printf("ratio time   %.2f (goal <= 1.3)\n", fullMs / floorMs);
+    std::printf("                        time ms   CPU ms   peak MiB\n");
+    std::printf("empty QMainWindow       %7.1f  %7.1f   %8.1f\n", floorMs, floorCpu, floorMiB);
+    std::printf("tarvena, restored       %7.1f  %7.1f   %8.1f\n", fullMs, fullCpu, fullMiB);
+    std::printf("ratio time   %.2f (goal <= 1.3); CPU time %.2f\n", fullMs / floorMs, fullCpu / floorCpu);
     std::printf("ratio memory %.2f (goal <= 1.3)\n", fullMiB / floorMiB);
     return 0;
 }
