@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QEvent>
 #include <QCalendarWidget>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -147,6 +148,31 @@ void fillGrid(QGroupBox *panel, const std::array<QString, 3> &headers, const std
     }
 }
 
+// The date edit's calendar costs more to make than the rest of its sheet: it is
+// made, weeks from Monday, when the user first reaches for it by mouse or key.
+class CalendarSetup final : public QObject
+{
+public:
+    explicit CalendarSetup(QDateEdit *edit)
+        : QObject(edit)
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+            auto *edit = static_cast<QDateEdit *>(watched);
+            edit->removeEventFilter(this);
+            edit->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+            edit->calendarWidget()->setMinimumSize(200, 150);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 void buildCurrencyTab(QWidget *sheet, const CurrencyTabControls &tab, bool withDate)
 {
     auto *updatePanel = captionedPanel(sheet, blanks(55, u"GÜNCELLEME TARİHİ"), QRect(8, 22, 447, 40));
@@ -155,8 +181,7 @@ void buildCurrencyTab(QWidget *sheet, const CurrencyTabControls &tab, bool withD
         date->setGeometry(3, 16, 87, BoxHeight);
         date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         date->setCalendarPopup(true);
-        date->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
-        date->calendarWidget()->setMinimumSize(200, 150);
+        new CalendarSetup(date);
         fillUpdatePanel(updatePanel, tab.updateButton, tab.lastUpdateLabel, 95, 174);
     } else {
         fillUpdatePanel(updatePanel, tab.updateButton, tab.lastUpdateLabel, 7, 110);

@@ -382,10 +382,17 @@ private slots:
 
     void centralBankDate()
     {
-        const auto *date = get<QDateEdit>("tarih");
+        auto *date = get<QDateEdit>("tarih");
         QCOMPARE(date->date(), QDate::currentDate());
         QVERIFY(date->calendarPopup());
+        // The calendar as the user gets it: opened by a click on the edit's arrow.
+        get<TPageControl>("bsSkinPageControl1")->setCurrentIndex(0);
+        QVERIFY(date->isVisible());
+        QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
+        QTRY_VERIFY(date->calendarWidget()->isVisible());
         QCOMPARE(date->calendarWidget()->firstDayOfWeek(), Qt::Monday);
+        QTest::keyClick(date->calendarWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!date->calendarWidget()->isVisible());
         QCOMPARE(date->geometry(), QRect(3, 16, 87, 18));
         QCOMPARE(date->parentWidget(), get("bsSkinSpeedButton1")->parentWidget());
     }
