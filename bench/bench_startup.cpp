@@ -1,119 +1,91 @@
-// Start-up time: from the start of a process to the main window built, shown and
-// painted, against a process that shows an empty QMainWindow of the same size.
-// Each measurement is a fresh process (this program started again with "--child");
-// the parent takes the time before it starts the child, the child reports the
-// moment of its first paint on the same monotonic clock.
+// Start-up of the whole program: from the start of a `tarvena` process to its main
+// window shown, painted and restored (figures of all thirteen sources, the twelve
+// calculations), against a tiny program that shows an empty QMainWindow of the
+// same size. Both end themselves after their first paint (TARVENA_EXIT_WHEN_SHOWN,
+// see gui/window/StartupProbe.h) and report the moment and their peak memory.
+// Runs alternate between the two programs; medians are printed, and the ratios.
+// The children's CPU time is printed as well: on a busy machine it moves less.
 //
-//   QT_QPA_PLATFORM=offscreen ./bench_startup [runs]
-#include "core/adv/AdvFeedReader.h"
-#include "gui/window/FormMain.h"
+//   ./bench_startup [runs=10] [program] [empty-window-program]
+//
+// Offscreen unless QT_QPA_PLATFORM says otherwise; the temporary folder is a fresh
+// one holding a store with figures for every source. Use a release build.
+#include "core/sources/Sources.h"
+#include "core/store/RateStore.h"
+#include "core/store/TempFolder.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QMainWindow>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTcpServer>
+#include <QTime>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-qint64 nowNs()
+long long monotonicNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-class PaintWatch final : public QObject
+// Plausible figures for every row of every source, and every stamp.
+void writeFullStore()
 {
-public:
-    explicit PaintWatch(QWidget *window) : m_window(window) {}
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == m_window)
-            painted = true;
-        return false;
-    }
-
-private:
-    QWidget *m_window;
-};
-
-// Shows the window and returns once its first paint has been delivered.
-bool showAndWaitPainted(QWidget *window)
-{
-    PaintWatch watch(window);
-    qApp->installEventFilter(&watch);
-    window->show();
-    QElapsedTimer deadline;
-    deadline.start();
-    while (!watch.painted && deadline.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    qApp->removeEventFilter(&watch);
-    return watch.painted;
-}
-
-int runChild(int argc, char **argv, qint64 mainEntry, bool full)
-{
-    QApplication app(argc, argv);
-    const qint64 appReady = nowNs();
-    bool painted = false;
-    qint64 built = 0;
-    if (full) {
-        // The feed download on show goes to a closed local port, never to the network.
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        const QString dead = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
-        probe.close();
-        WindowEnvironment environment;
-        environment.adHost = dead;
-        TFormMain form(environment);
-        built = nowNs();
-        painted = showAndWaitPainted(&form);
-    } else {
-        QMainWindow window;
-        window.setFixedSize(782, 562);
-        built = nowNs();
-        painted = showAndWaitPainted(&window);
-    }
-    const qint64 shown = nowNs();
-    std::printf("%lld %lld %lld %lld %d\n", static_cast<long long>(mainEntry), static_cast<long long>(appReady),
-                static_cast<long long>(built), static_cast<long long>(shown), painted ? 1 : 0);
-    return painted ? 0 : 1;
+    RateStore store(TempFolderPath() + QStringLiteral("Kurlar.INI "));
+    store.Edit([](RateStoreEdit &edit) {
+        for (int source = 0; source < Sources::Count; ++source) {
+            const Sources::Source &s = Sources::At(source);
+            for (int row = 0; row < Sources::RowCount; ++row) {
+                const double buy = (source == Sources::Gold ? 2500.0 : 30.0) + row * 1.7 + source * 0.013;
+                edit.WriteString(s.buySection(), Sources::ItemKey(source, row), QString::number(buy, 'f', 4));
+                edit.WriteString(s.sellSection(), Sources::ItemKey(source, row), QString::number(buy * 1.01, 'f', 4));
+            }
+            edit.WriteDate(s.stamp(), u"Tarih", QDate(2026, 3, 13));
+            edit.WriteTime(s.stamp(), u"Saat", QTime(14, 5, 9));
+        }
+    });
 }
 
 struct Sample
 {
-    double total = 0;   // process start to first paint, ms
-    double toMain = 0;  // process start to main()
-    double app = 0;     // QApplication
-    double build = 0;   // window construction
-    double show = 0;    // show to first paint
+    double ms = 0;
+    double cpuMs = 0; // user and system time of the child: steadier than ms on a busy machine
+    double mib = 0;
 };
 
-bool runOnce(const QString &self, bool full, Sample &sample)
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+bool runOnce(const QString &program, Sample &sample)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const qint64 start = nowNs();
-    child.start(self, {QStringLiteral("--child"), full ? QStringLiteral("full") : QStringLiteral("empty")});
-    if (!child.waitForFinished(60000) || child.exitCode() != 0)
+    const double cpuBefore = childrenCpuMs();
+    const long long start = monotonicNs();
+    child.start(program, {});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return false;
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 5)
+    if (fields.size() != 3 || fields[0] != "shown")
         return false;
-    const qint64 mainEntry = fields[0].toLongLong(), appReady = fields[1].toLongLong(),
-                 built = fields[2].toLongLong(), shown = fields[3].toLongLong();
-    auto ms = [](qint64 ns) { return double(ns) / 1e6; };
-    sample = {ms(shown - start), ms(mainEntry - start), ms(appReady - mainEntry), ms(built - appReady), ms(shown - built)};
-    return true;
+    sample.ms = double(fields[1].toLongLong() - start) / 1e6;
+    sample.cpuMs = childrenCpuMs() - cpuBefore;
+    sample.mib = double(fields[2].toLongLong()) / 1024.0;
+    return sample.ms > 0 && sample.mib > 0;
 }
 
 double median(std::vector<double> values)
@@ -123,50 +95,62 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+double medianOf(const std::vector<Sample> &samples, double Sample::*field)
+{
+    std::vector<double> values;
+    for (const Sample &s : samples)
+        values.push_back(s.*field);
+    return median(values);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const qint64 mainEntry = nowNs();
-    if (argc >= 3 && qstrcmp(argv[1], "--child") == 0)
-        return runChild(argc, argv, mainEntry, qstrcmp(argv[2], "full") == 0);
-
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 9;
-    // An empty rate store in a folder of our own: the restore shows its defaults.
+    const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 10;
+    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TARVENA_PROGRAM);
+    const QString empty = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(EMPTY_WINDOW_PROGRAM);
+
     QTemporaryDir temp;
     qputenv("TMPDIR", temp.path().toLocal8Bit());
+    qputenv("TARVENA_EXIT_WHEN_SHOWN", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Spares both programs Qt's warning about a missing runtime folder on stderr.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = temp.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    }
+    writeFullStore();
 
-    const QString self = QCoreApplication::applicationFilePath();
-    std::vector<Sample> empty, full;
+    // One unmeasured start of each: the first pays for a cold file cache.
+    Sample warm;
+    if (!runOnce(empty, warm) || !runOnce(program, warm)) {
+        std::fprintf(stderr, "%s or %s did not report its first paint\n", qPrintable(program), qPrintable(empty));
+        return 1;
+    }
+    std::vector<Sample> floor, full;
     for (int i = 0; i < runs; ++i) {
         Sample e, f;
-        if (!runOnce(self, false, e) || !runOnce(self, true, f)) {
+        if (!runOnce(empty, e) || !runOnce(program, f)) {
             std::fprintf(stderr, "run %d failed\n", i + 1);
             return 1;
         }
-        empty.push_back(e);
+        floor.push_back(e);
         full.push_back(f);
     }
 
-    auto column = [](const std::vector<Sample> &samples, double Sample::*field) {
-        std::vector<double> values;
-        for (const Sample &s : samples)
-            values.push_back(s.*field);
-        return median(values);
-    };
-    std::printf("medians of %d runs, ms   total  exec->main  QApplication  build  show->paint\n", runs);
-    for (const auto &[name, samples] : {std::pair{"empty QMainWindow", &empty}, std::pair{"TFormMain        ", &full}}) {
-        std::printf("%s        %7.1f  %9.1f  %12.1f  %5.1f  %10.1f\n", name, column(*samples, &Sample::total),
-                    column(*samples, &Sample::toMain), column(*samples, &Sample::app),
-                    column(*samples, &Sample::build), column(*samples, &Sample::show));
-    }
-    std::vector<double> ratios;
-    for (int i = 0; i < runs; ++i)
-        ratios.push_back(full[size_t(i)].total / empty[size_t(i)].total);
-    std::printf("start-up ratio TFormMain / empty window: median %.2f (min %.2f, max %.2f)\n", median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    const double floorMs = medianOf(floor, &Sample::ms), fullMs = medianOf(full, &Sample::ms);
+    const double floorCpu = medianOf(floor, &Sample::cpuMs), fullCpu = medianOf(full, &Sample::cpuMs);
+    const double floorMiB = medianOf(floor, &Sample::mib), fullMiB = medianOf(full, &Sample::mib);
+    std::printf("medians of %d whole-process starts (start to first paint of the shown window)\n", runs);
+    std::printf("                        time ms   CPU ms   peak MiB\n");
+    std::printf("empty QMainWindow       %7.1f  %7.1f   %8.1f\n", floorMs, floorCpu, floorMiB);
+    std::printf("tarvena, restored       %7.1f  %7.1f   %8.1f\n", fullMs, fullCpu, fullMiB);
+    std::printf("ratio time   %.2f (goal <= 1.3); CPU time %.2f\n", fullMs / floorMs, fullCpu / floorCpu);
+    std::printf("ratio memory %.2f (goal <= 1.3)\n", fullMiB / floorMiB);
     return 0;
 }

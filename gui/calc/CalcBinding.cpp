@@ -4,6 +4,7 @@
 #include "gui/window/Widgets.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/MessageBox.h"
+#include "gui/window/SheetFigures.h"
 #include "gui/calc/AmountKeyFilter.h"
 #include "core/calc/CrossRates.h"
 #include "core/store/DecimalSeparator.h"
@@ -14,6 +15,7 @@
 #include <QThread>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -34,27 +36,50 @@ public:
         : QObject(&form)
     {
         setObjectName(name());
-        for (std::size_t t = 0; t < tabs.size(); ++t) {
-            const CurrencyTabControls &names = CurrencyTabTable()[t];
-            tabs[t].amount = form.control<QLineEdit>(names.amountEdit);
-            tabs[t].base = form.control<TRadioGroup>(names.currencyGroup);
-            tabs[t].decimals = form.control<TRadioGroup>(names.decimalsGroup);
-            for (std::size_t i = 0; i < tabs[t].results.size(); ++i)
-                tabs[t].results[i] = form.control<TImageEdit>(names.resultBoxes[i]);
-        }
     }
     static QString name() { return QStringLiteral("calcWidgetTable"); }
+    // Looked up when first needed: asking for them builds the tab's sheet.
     static const CalcWidgets &of(TFormMain &form, int calcTab)
     {
         auto *table = static_cast<CalcWidgetTable *>(
             form.findChild<QObject *>(name(), Qt::FindDirectChildrenOnly));
         if (!table)
             table = new CalcWidgetTable(form);
-        return table->tabs[std::size_t(calcTab)];
+        CalcWidgets &w = table->tabs[std::size_t(calcTab)];
+        if (!w.amount) {
+            const CurrencyTabControls &names = CurrencyTabTable()[std::size_t(calcTab)];
+            w.amount = form.control<QLineEdit>(names.amountEdit);
+            w.base = form.control<TRadioGroup>(names.currencyGroup);
+            w.decimals = form.control<TRadioGroup>(names.decimalsGroup);
+            for (std::size_t i = 0; i < w.results.size(); ++i)
+                w.results[i] = form.control<TImageEdit>(names.resultBoxes[i]);
+        }
+        return w;
     }
 
     std::array<CalcWidgets, CrossRates::CalcTabCount> tabs;
 };
+
+RateStoreSnapshot readStore()
+{
+    // Read afresh on every run, in one access to the file. A folder that cannot be
+    // used safely counts as a missing store: the defaults serve.
+    RateStoreSnapshot store;
+    try {
+        store = RateStore::Default().Snapshot();
+    } catch (const std::exception &) {
+    }
+    return store;
+}
+
+std::optional<std::array<QString, CrossRates::CurrencyCount>>
+resultTexts(int calcTab, const RateStoreSnapshot &store, const QString &amount, int base, int decimals)
+{
+    const Sources::Source &source = Sources::At(calcTab);
+    const CrossRates::Rates rates = CrossRates::ReadRates(store, source.buySection(), source.calcDefaults);
+    const QChar decimalSep = DecimalSeparator();
+    return CrossRates::ResultTexts(rates, amount, base, decimals, decimalSep, CrossRates::GroupSeparator(decimalSep));
+}
 
 void ShowCrossRates(const CalcWidgets &w, const std::array<QString, CrossRates::CurrencyCount> &texts)
 {
@@ -77,23 +102,12 @@ void CalcCrossRates(TFormMain &form, int calcTab)
     Q_ASSERT(QThread::currentThread() == form.thread());
     if (calcTab < 0 || calcTab >= CrossRates::CalcTabCount)
         return;
-    const Sources::Source &source = Sources::At(calcTab);
-    const CalcWidgets &w = CalcWidgetTable::of(form, calcTab);
-
-    // Read afresh on every run, in one access to the file. A folder that cannot be
-    // used safely counts as a missing store: the defaults serve.
-    RateStoreSnapshot store;
-    try {
-        store = RateStore::Default().Snapshot();
-    } catch (const std::exception &) {
+    if (!form.isSheetBuilt(calcTab)) {
+        CalcCrossRates(form.figures(calcTab), calcTab, readStore());
+        return;
     }
-    const CrossRates::Rates rates =
-        CrossRates::ReadRates(store, source.buySection(), source.calcDefaults);
-
-    const QChar decimalSep = DecimalSeparator();
-    const auto texts = CrossRates::ResultTexts(rates, w.amount->text(), w.base->itemIndex(),
-                                               w.decimals->itemIndex(), decimalSep,
-                                               CrossRates::GroupSeparator(decimalSep));
+    const CalcWidgets &w = CalcWidgetTable::of(form, calcTab);
+    const auto texts = resultTexts(calcTab, readStore(), w.amount->text(), w.base->itemIndex(), w.decimals->itemIndex());
     if (!texts) {
         MessageBox::show(form.environment(), &form, QStringLiteral("Warning"), QStringLiteral("Yanlış Değer!"),
                          QMessageBox::Warning);
@@ -103,9 +117,20 @@ void CalcCrossRates(TFormMain &form, int calcTab)
     DimBaseResult(w);
 }
 
+void CalcCrossRates(SheetFigures &figures, int calcTab, const RateStoreSnapshot &store)
+{
+    // The amount of a sheet not built yet is the one it starts with, always a number.
+    if (const auto texts = resultTexts(calcTab, store, figures.amount, figures.base, figures.decimals)) {
+        figures.results = *texts;
+        figures.calculated = true;
+    }
+}
+
 void InstallCalculators(TFormMain &form)
 {
-    for (int calcTab = 0; calcTab < CrossRates::CalcTabCount; ++calcTab) {
+    form.onSheetBuilt([&form](int calcTab) {
+        if (calcTab >= CrossRates::CalcTabCount)
+            return;
         const CalcWidgets &w = CalcWidgetTable::of(form, calcTab);
         const auto run = [&form, calcTab] { CalcCrossRates(form, calcTab); };
         QObject::connect(w.base, &TRadioGroup::itemClicked, &form, run);
@@ -113,5 +138,5 @@ void InstallCalculators(TFormMain &form)
         const QString button = CurrencyTabTable()[std::size_t(calcTab)].calcButton;
         QObject::connect(form.control<QAbstractButton>(button), &QAbstractButton::clicked, &form, run);
         new AmountKeyFilter(w.amount, run);
-    }
+    });
 }

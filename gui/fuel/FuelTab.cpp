@@ -1,4 +1,5 @@
 #include "core/net/DownloadToFile.h"
+#include "gui/window/ControlTables.h"
 #include "gui/window/FormMain.h"
 #include "gui/fuel/FuelTab.h"
 #include "gui/window/MessageBox.h"
@@ -55,9 +56,9 @@ public:
     explicit TFuelTab(TFormMain &form)
         : QObject(&form)
         , m_form(form)
-        , m_city(form.control<QComboBox>("bsSkinComboBox1"))
-        , m_button(form.control<QAbstractButton>("bsSkinSpeedButton25"))
-        , m_list(form.control<QTreeWidget>("lv"))
+        , m_city(form.control<QComboBox>(FuelSheetControls().cities))
+        , m_button(form.control<QAbstractButton>(FuelSheetControls().updateButton))
+        , m_list(form.control<QTreeWidget>(FuelSheetControls().list))
     {
         setObjectName(QStringLiteral("FuelTab"));
         connect(m_button, &QAbstractButton::clicked, this, &TFuelTab::bsSkinSpeedButton25Click);
@@ -135,7 +136,10 @@ private:
 
 void InstallFuelTab(TFormMain &form)
 {
-    new TFuelTab(form);
+    form.onSheetBuilt([&form](int page) {
+        if (page == FuelSheet)
+            new TFuelTab(form);
+    });
 }
 
 #include "FuelTab.moc"

@@ -4,6 +4,7 @@
 #include "gui/update/UpdateBinding.h"
 #include "gui/window/MessageBox.h"
 #include "gui/calc/CalcBinding.h"
+#include "gui/window/SheetFigures.h"
 #include "core/store/TempFolder.h"
 #include "core/net/HttpClient.h"
 #include "core/update/ReaderSteps.h"
@@ -47,6 +48,10 @@ public:
         }
         for (int source = 0; source < Sources::Count; ++source)
             bind(source);
+        form.onSheetBuilt([this](int source) {
+            if (source < Sources::Count)
+                bindButton(source);
+        });
 
         // FormCloseQuery has set StopFlag.
         connect(&form, &TFormMain::closeQueried, group, &TBMDThreadGroup::stopAll);
@@ -62,23 +67,15 @@ public:
     }
 
 private:
+    // The worker's handlers; they touch a sheet only once it is built.
     void bind(int source)
     {
         const Sources::Source &info = Sources::At(source);
         TBMDThread *worker = m_workers[std::size_t(info.worker - 1)];
         const SourceControls &names = ControlsOf(source);
-        auto *button = m_form.control<QAbstractButton>(names.updateButton);
         RunSlot &slot = m_slots[std::size_t(source)];
 
-        // bsSkinSpeedButton16Click and its like; the TEB button clears the flag too.
-        connect(button, &QAbstractButton::clicked, this, [this, worker] {
-            if (m_releasing)
-                return;
-            StopFlag = false;
-            worker->start();
-        });
-
-        worker->OnStart = [this, source, button, &slot, &info, &names] {
+        worker->OnStart = [this, source, &slot, &info] {
             slot.context.hostPort = m_form.environment().pageHost(info.kind);
             slot.timeoutMs = m_form.environment().httpTimeoutMs;
             slot.context.storePath = TempFolderPath() + QStringLiteral("Kurlar.INI ");
@@ -90,13 +87,14 @@ private:
                 slot.context.bulletinDate = m_form.control<QDateEdit>("tarih")->date();
                 shownDate = slot.context.bulletinDate;
             }
-            m_form.control<QLabel>(names.stampLabel)->setText(ReaderSteps::StampText(shownDate, slot.context.startTime));
-            button->setEnabled(false);
+            showStamp(source, ReaderSteps::StampText(shownDate, slot.context.startTime));
+            m_active[std::size_t(source)] = true;
+            if (QAbstractButton *button = builtButton(source))
+                button->setEnabled(false);
             ++m_running;
             QWidget *panel = busyPanel();
             panel->show();
             panel->raise();
-            Q_UNUSED(source);
         };
 
         worker->OnExecute = [source, &slot] {
@@ -108,12 +106,16 @@ private:
             slot.result = RunUpdate(source, context);
         };
 
-        worker->OnTerminate = [this, source, button, &slot, &names] {
+        worker->OnTerminate = [this, source, &slot, &names] {
             show(source, slot.result);
-            button->setEnabled(true);
+            m_active[std::size_t(source)] = false;
+            if (QAbstractButton *button = builtButton(source))
+                button->setEnabled(true);
             // Hidden when the last of several concurrent runs ends, not the first.
             if (--m_running == 0)
                 busyPanel()->hide();
+            if (!m_form.isSheetBuilt(source))
+                return;
             for (std::size_t r = 0; r < names.sellBoxes.size(); ++r) {
                 m_form.control<QWidget>(names.sellBoxes[r])->repaint();
                 m_form.control<QWidget>(names.buyBoxes[r])->repaint();
@@ -121,13 +123,44 @@ private:
         };
     }
 
+    // bsSkinSpeedButton16Click and its like; the TEB button clears the flag too.
+    void bindButton(int source)
+    {
+        TBMDThread *worker = m_workers[std::size_t(Sources::At(source).worker - 1)];
+        QAbstractButton *button = builtButton(source);
+        // A run started while the sheet was not built is still on.
+        button->setEnabled(!m_active[std::size_t(source)]);
+        connect(button, &QAbstractButton::clicked, this, [this, worker] {
+            if (m_releasing)
+                return;
+            StopFlag = false;
+            worker->start();
+        });
+    }
+
+    QAbstractButton *builtButton(int source) const
+    {
+        if (!m_form.isSheetBuilt(source))
+            return nullptr;
+        return m_form.control<QAbstractButton>(ControlsOf(source).updateButton);
+    }
+
+    void showStamp(int source, const QString &text)
+    {
+        if (m_form.isSheetBuilt(source))
+            m_form.control<QLabel>(ControlsOf(source).stampLabel)->setText(text);
+        else
+            m_form.figures(source).stamp = text;
+    }
+
     // The run's figures onto the sheet: pictures, boxes, the "." separator, the calculator.
+    // A sheet not built yet gets them in its figures.
     void show(int source, const UpdateResult &result)
     {
         const SourceControls &names = ControlsOf(source);
         switch (result.outcome) {
         case RunOutcome::NoBulletin:
-            m_form.control<QLabel>(names.stampLabel)->setText(QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı !"));
+            showStamp(source, QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı !"));
             return;
         case RunOutcome::NoRates:
             MessageBox::show(m_form.environment(), &m_form, QStringLiteral("Tarvena"), QStringLiteral("Kur bilgisi yok"), QMessageBox::NoIcon);
@@ -141,6 +174,20 @@ private:
             break;
         }
         const QString suffix = QStringLiteral("  TL");
+        if (!m_form.isSheetBuilt(source)) {
+            SheetFigures &figures = m_form.figures(source);
+            for (std::size_t r = 0; r < names.sellBoxes.size(); ++r) {
+                figures.trend[r] = result.rows[r].trend;
+                figures.buy[r] = result.rows[r].buy + suffix;
+                figures.sell[r] = result.rows[r].sell + suffix;
+            }
+            if (source == Sources::Gold)
+                return;
+            SetDecimalSeparator(u'.');
+            figures.decimals = 3;
+            CalcCrossRates(m_form, source);
+            return;
+        }
         for (std::size_t r = 0; r < names.sellBoxes.size(); ++r) {
             m_form.control<TImageEdit>(names.buyBoxes[r])->setRightImage(result.rows[r].trend);
             m_form.control<TImageEdit>(names.sellBoxes[r])->setRightImage(result.rows[r].trend);
@@ -159,6 +206,7 @@ private:
     TFormMain &m_form;
     std::array<TBMDThread *, Sources::WorkerComponents> m_workers{};
     std::array<RunSlot, Sources::Count> m_slots;
+    std::array<bool, Sources::Count> m_active{};
     int m_running = 0;
     bool m_releasing = false;
 };

@@ -300,6 +300,7 @@ void SetAccessibleButton(QAbstractButton *button, int role, QLabel *describedBy)
 void MakeMainWindowAccessible(TFormMain &form)
 {
     auto *enter = new TEnterPresses(&form);
+    enter->setObjectName(QStringLiteral("enterPresses"));
     auto *pages = form.control<TPageControl>("bsSkinPageControl1");
     QList<QAbstractButton *> tabButtons;
     for (int i = 0; i < pages->count(); ++i) {
@@ -310,17 +311,20 @@ void MakeMainWindowAccessible(TFormMain &form)
         tabButtons.append(tab);
     }
     oneTabStop(tabButtons);
-    const auto &tabs = CurrencyTabTable();
-    std::array<QList<QWidget *>, 14> orders;
-    for (size_t t = 0; t < tabs.size(); ++t)
-        orders[t] = nameCurrencyTab(form, tabs[t], enter);
-    orders[12] = nameGoldTab(form, enter);
-    orders[13] = nameFuelTab(form, enter);
-    // Each tab's button, then its sheet: top to bottom, left part before right part.
-    for (int i = 0; i < pages->count(); ++i) {
-        QList<QWidget *> &order = orders[size_t(i)];
-        order.prepend(pages->tabButton(i));
-        chain(order);
-    }
     openMenuByKey(form);
+}
+
+void MakeSheetAccessible(TFormMain &form, int page)
+{
+    auto *enter = form.findChild<TEnterPresses *>(QStringLiteral("enterPresses"), Qt::FindDirectChildrenOnly);
+    QList<QWidget *> order;
+    if (page < int(CurrencyTabTable().size()))
+        order = nameCurrencyTab(form, CurrencyTabTable()[size_t(page)], enter);
+    else if (page == GoldSheet)
+        order = nameGoldTab(form, enter);
+    else
+        order = nameFuelTab(form, enter);
+    // The tab's button, then its sheet: top to bottom, left part before right part.
+    order.prepend(form.control<TPageControl>("bsSkinPageControl1")->tabButton(page));
+    chain(order);
 }

@@ -5,9 +5,12 @@ class QAbstractButton;
 class QLabel;
 class TFormMain;
 
-// Accessible names and descriptions of the main window's controls, its keyboard
-// order tab by tab and its keyboard access to the menu; built from the control tables.
+// Accessible names and keyboard access of the main window's frame: the tab buttons
+// and the menu.
 void MakeMainWindowAccessible(TFormMain &form);
+// Accessible names and descriptions of a sheet's controls and its keyboard order
+// (after its tab button), built from the control tables when the sheet is built.
+void MakeSheetAccessible(TFormMain &form, int page);
 
 // Enter and Return press the buttons given to it, as Space does. A push button
 // outside a dialog and a tool button or radio item do nothing on Enter by themselves.

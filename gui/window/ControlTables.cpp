@@ -2,6 +2,8 @@
 
 #include "core/sources/Sources.h"
 
+#include <QHash>
+
 namespace {
 
 QString numbered(const char *prefix, int number)
@@ -162,4 +164,46 @@ const SourceControls &ControlsOf(int source)
         return c;
     }();
     return all[size_t(source)];
+}
+
+const FuelControls &FuelSheetControls()
+{
+    static const FuelControls fuel{QStringLiteral("bsSkinTabSheet14"), QStringLiteral("bsSkinComboBox1"),
+                                   QStringLiteral("bsSkinSpeedButton25"), QStringLiteral("lv")};
+    return fuel;
+}
+
+int SheetOfControl(const QString &name)
+{
+    static const QHash<QString, int> pages = [] {
+        QHash<QString, int> p;
+        const auto add = [&p](int page, const QString &n) { p.insert(n, page); };
+        for (int t = 0; t < int(CurrencyTabTable().size()); ++t) {
+            const CurrencyTabControls &tab = CurrencyTabTable()[size_t(t)];
+            for (const QString &n : {tab.sheet, tab.updateButton, tab.lastUpdateLabel, tab.ratePanel,
+                                     tab.currencyGroup, tab.decimalsGroup, tab.amountEdit, tab.calcButton})
+                add(t, n);
+            for (size_t r = 0; r < RateRows; ++r) {
+                add(t, tab.rowLabels[r]);
+                add(t, tab.sellBoxes[r]);
+                add(t, tab.buyBoxes[r]);
+            }
+            for (const QString &n : tab.resultBoxes)
+                add(t, n);
+        }
+        add(0, QStringLiteral("tarih"));
+        const SourceControls &gold = ControlsOf(Sources::Gold);
+        for (const QString &n : {gold.sheet, gold.updateButton, gold.stampLabel, gold.ratePanel})
+            add(GoldSheet, n);
+        for (const GoldRow &row : GoldRows()) {
+            add(GoldSheet, row.label);
+            add(GoldSheet, row.sellBox);
+            add(GoldSheet, row.buyBox);
+        }
+        const FuelControls &fuel = FuelSheetControls();
+        for (const QString &n : {fuel.sheet, fuel.cities, fuel.updateButton, fuel.list})
+            add(FuelSheet, n);
+        return p;
+    }();
+    return pages.value(name, -1);
 }

@@ -10,6 +10,12 @@
 inline constexpr int RateRows = 11;   // EURO first, then USD to SEK
 inline constexpr int Currencies = 12; // calculator order: lira first
 
+// The pages of the window: the twelve currency sheets (a sheet's page is its source
+// and its calculator), the gold sheet and the fuel sheet.
+inline constexpr int SheetCount = 14;
+inline constexpr int GoldSheet = 12;
+inline constexpr int FuelSheet = 13;
+
 struct CurrencyTabControls
 {
     QString caption;
@@ -68,3 +74,17 @@ struct SourceControls
     std::array<QString, RateRows> buyBoxes;
 };
 const SourceControls &ControlsOf(int source);
+
+// The fuel sheet's names.
+struct FuelControls
+{
+    QString sheet;
+    QString cities;
+    QString updateButton;
+    QString list;
+};
+const FuelControls &FuelSheetControls();
+
+// The page whose sheet holds the named control (the sheet itself included); -1 for a
+// control outside the sheets or a name the tables do not know.
+int SheetOfControl(const QString &name);

@@ -1,15 +1,15 @@
 #include "gui/window/Restore.h"
 
 #include "gui/window/ControlTables.h"
-#include "gui/window/Widgets.h"
 #include "gui/window/FormMain.h"
+#include "gui/window/SheetFigures.h"
+#include "gui/window/Widgets.h"
 #include "gui/calc/CalcBinding.h"
 #include "core/calc/CrossRates.h"
 #include "core/store/DecimalSeparator.h"
 #include "core/store/RateStore.h"
 #include "core/sources/Sources.h"
 
-#include <QHash>
 #include <QLabel>
 
 #include <array>
@@ -26,30 +26,6 @@ double restoreDefault(int source, bool buy, int row)
     return 0;
 }
 
-// The window's named controls from one walk through it: some three hundred
-// searches of the whole window, one per control, cost more than the rest of the restore.
-class WidgetsByName
-{
-public:
-    explicit WidgetsByName(const QWidget &root)
-    {
-        for (QWidget *w : root.findChildren<QWidget *>()) {
-            if (!w->objectName().isEmpty())
-                m_widgets.insert(w->objectName(), w);
-        }
-    }
-    template<class T>
-    T *get(const QString &name) const
-    {
-        T *w = qobject_cast<T *>(m_widgets.value(name));
-        Q_ASSERT_X(w, "RestoreStoredRates", qPrintable(name));
-        return w;
-    }
-
-private:
-    QHash<QString, QWidget *> m_widgets;
-};
-
 } // namespace
 
 void RestoreStoredRates(TFormMain &form)
@@ -62,38 +38,65 @@ void RestoreStoredRates(TFormMain &form)
     } catch (const std::exception &) {
     }
 
-    const WidgetsByName controls(form);
     const QChar decimalSep = DecimalSeparator();
     const QString suffix = QStringLiteral("  TL");
     for (int source = 0; source < Sources::Count; ++source) {
-        const SourceControls &names = ControlsOf(source);
-        const auto fill = [&](bool buy, const std::array<QString, RowCount> &boxes) {
+        SheetFigures &figures = form.figures(source);
+        const auto fill = [&](bool buy, std::array<QString, RowCount> &texts) {
             const QString section = buy ? Sources::At(source).buySection() : Sources::At(source).sellSection();
             for (std::size_t r = 0; r < RowCount; ++r) {
                 const double value = store.ReadFloat(section, Sources::ItemKey(source, int(r)),
                                                      restoreDefault(source, buy, int(r)));
                 const QString number = CrossRates::FormatFixed4(value, decimalSep);
-                controls.get<TImageEdit>(boxes[r])->setText(number.isEmpty() ? number : number + suffix);
+                texts[r] = number.isEmpty() ? number : number + suffix;
             }
         };
-        fill(false, names.sellBoxes);
-        fill(true, names.buyBoxes);
+        fill(false, figures.sell);
+        fill(true, figures.buy);
+        const QString stamp = Sources::At(source).stamp();
+        figures.stamp = QStringLiteral("Son Güncelleme Tarihi : ") + store.ReadString(stamp, u"Tarih")
+                        + QStringLiteral(" Saat : ") + store.ReadString(stamp, u"Saat");
     }
 
-    // "TCMB", "Serbest Piyasa", "Garanti", "ŞekerBank", "AkBank", "İşBankası", … in page-order indexes.
-    static constexpr int calcOrder[CrossRates::CalcTabCount] = {0, 1, 5, 2, 3, 4, 6, 7, 8, 9, 10, 11};
-    for (const int calcTab : calcOrder) {
-        const CurrencyTabControls &names = CurrencyTabTable()[std::size_t(calcTab)];
-        controls.get<TRadioGroup>(names.currencyGroup)->setItemIndex(0);
-        controls.get<TRadioGroup>(names.decimalsGroup)->setItemIndex(3);
-        CalcCrossRates(form, calcTab);
+    // The twelve calculators from the same snapshot.
+    for (int calcTab = 0; calcTab < CrossRates::CalcTabCount; ++calcTab) {
+        SheetFigures &figures = form.figures(calcTab);
+        figures.base = 0;
+        figures.decimals = 3;
+        CalcCrossRates(figures, calcTab, store);
     }
 
     for (int source = 0; source < Sources::Count; ++source) {
-        const QString stamp = Sources::At(source).stamp();
-        const QString date = store.ReadString(stamp, u"Tarih");
-        const QString time = store.ReadString(stamp, u"Saat");
-        controls.get<QLabel>(ControlsOf(source).stampLabel)
-            ->setText(QStringLiteral("Son Güncelleme Tarihi : ") + date + QStringLiteral(" Saat : ") + time);
+        if (form.isSheetBuilt(source))
+            ShowSheetFigures(form, source);
+    }
+}
+
+void ShowSheetFigures(TFormMain &form, int source)
+{
+    const SheetFigures &figures = form.figures(source);
+    const SourceControls &names = ControlsOf(source);
+    for (std::size_t r = 0; r < RowCount; ++r) {
+        auto *sell = form.control<TImageEdit>(names.sellBoxes[r]);
+        auto *buy = form.control<TImageEdit>(names.buyBoxes[r]);
+        sell->setText(figures.sell[r]);
+        buy->setText(figures.buy[r]);
+        sell->setRightImage(figures.trend[r]);
+        buy->setRightImage(figures.trend[r]);
+    }
+    form.control<QLabel>(names.stampLabel)->setText(figures.stamp);
+    if (source >= Sources::CurrencySourceCount)
+        return;
+
+    const CurrencyTabControls &tab = CurrencyTabTable()[std::size_t(source)];
+    form.control<QLineEdit>(tab.amountEdit)->setText(figures.amount);
+    form.control<TRadioGroup>(tab.currencyGroup)->setItemIndex(figures.base);
+    form.control<TRadioGroup>(tab.decimalsGroup)->setItemIndex(figures.decimals);
+    if (!figures.calculated)
+        return;
+    for (std::size_t i = 0; i < figures.results.size(); ++i) {
+        auto *result = form.control<TImageEdit>(tab.resultBoxes[i]);
+        result->setText(figures.results[i]);
+        result->setEnabled(figures.base != int(i));
     }
 }

@@ -249,6 +249,7 @@ void TPageControl::setCurrentIndex(int index)
         button->setChecked(true);
     if (index == m_stack->currentIndex())
         return;
+    emit sheetAboutToShow(index);
     m_stack->setCurrentIndex(index);
     emit currentChanged(index);
 }

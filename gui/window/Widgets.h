@@ -110,6 +110,8 @@ public:
     int tabBarHeight() const;
 
 signals:
+    // Before the sheet of index is shown: it may still be filled.
+    void sheetAboutToShow(int index);
     void currentChanged(int index);
 
 protected:

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QEvent>
 #include <QCalendarWidget>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -147,6 +148,31 @@ void fillGrid(QGroupBox *panel, const std::array<QString, 3> &headers, const std
     }
 }
 
+// The date edit's calendar costs more to make than the rest of its sheet: it is
+// made, weeks from Monday, when the user first reaches for it by mouse or key.
+class CalendarSetup final : public QObject
+{
+public:
+    explicit CalendarSetup(QDateEdit *edit)
+        : QObject(edit)
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+            auto *edit = static_cast<QDateEdit *>(watched);
+            edit->removeEventFilter(this);
+            edit->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+            edit->calendarWidget()->setMinimumSize(200, 150);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 void buildCurrencyTab(QWidget *sheet, const CurrencyTabControls &tab, bool withDate)
 {
     auto *updatePanel = captionedPanel(sheet, blanks(55, u"GÜNCELLEME TARİHİ"), QRect(8, 22, 447, 40));
@@ -155,8 +181,7 @@ void buildCurrencyTab(QWidget *sheet, const CurrencyTabControls &tab, bool withD
         date->setGeometry(3, 16, 87, BoxHeight);
         date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         date->setCalendarPopup(true);
-        date->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
-        date->calendarWidget()->setMinimumSize(200, 150);
+        new CalendarSetup(date);
         fillUpdatePanel(updatePanel, tab.updateButton, tab.lastUpdateLabel, 95, 174);
     } else {
         fillUpdatePanel(updatePanel, tab.updateButton, tab.lastUpdateLabel, 7, 110);
@@ -218,7 +243,8 @@ void buildFuelTab(QWidget *sheet)
     cityPanel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     cityPanel->setGeometry(228, 11, 305, 34);
 
-    auto *cities = named(new QComboBox(cityPanel), QStringLiteral("bsSkinComboBox1"));
+    const FuelControls &names = FuelSheetControls();
+    auto *cities = named(new QComboBox(cityPanel), names.cities);
     cities->setFont(pixelFont(cityPanel, 21, false));
     cities->setEditable(false);
     cities->setMaxVisibleItems(8);
@@ -229,7 +255,7 @@ void buildFuelTab(QWidget *sheet)
     cities->addItems(entries);
     cities->setCurrentIndex(DefaultCityEntry);
     cities->setGeometry(8, 4, 201, 28);
-    button(cityPanel, QStringLiteral("bsSkinSpeedButton25"), QStringLiteral("Güncelle"), QRect(216, 4, 81, 26));
+    button(cityPanel, names.updateButton, QStringLiteral("Güncelle"), QRect(216, 4, 81, 26));
 
     auto *listFrame = new QFrame(sheet);
     listFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -237,7 +263,7 @@ void buildFuelTab(QWidget *sheet)
     auto *layout = new QVBoxLayout(listFrame);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto *lv = named(new QTreeWidget(listFrame), QStringLiteral("lv"));
+    auto *lv = named(new QTreeWidget(listFrame), names.list);
     layout->addWidget(lv);
     lv->setColumnCount(2);
     lv->setHeaderLabels({QStringLiteral("Cinsi"), QStringLiteral("Fiyat  (Litre)")});
@@ -328,16 +354,16 @@ void TFormMain::buildControls()
     setCentralWidget(client);
 
     auto *pages = named(new TPageControl(7, QSize(111, 35), client), QStringLiteral("bsSkinPageControl1"));
+    m_pages = pages;
     pages->setGeometry(0, 0, ClientWidth, PagesHeight);
-    const auto &currencyTabs = CurrencyTabTable();
-    for (size_t i = 0; i < currencyTabs.size(); ++i) {
-        const CurrencyTabControls &tab = currencyTabs[i];
-        buildCurrencyTab(pages->addTab(tab.sheet, tab.caption, ImageList::icon(tab.tabImage)), tab, i == 0);
+    // The sheets stay empty until first shown (or asked for): most are never looked at.
+    for (int source = 0; source < Sources::Count; ++source) {
+        const SourceControls &tab = ControlsOf(source);
+        pages->addTab(tab.sheet, tab.caption, ImageList::icon(tab.tabImage));
     }
-    const SourceControls &gold = ControlsOf(Sources::Gold);
-    buildGoldTab(pages->addTab(gold.sheet, gold.caption, ImageList::icon(gold.tabImage)));
-    buildFuelTab(pages->addTab(QStringLiteral("bsSkinTabSheet14"), QStringLiteral("Benzin - Petrol"), ImageList::icon(33)));
+    pages->addTab(FuelSheetControls().sheet, QStringLiteral("Benzin - Petrol"), ImageList::icon(33));
     pages->setCurrentIndex(0);
+    connect(pages, &TPageControl::sheetAboutToShow, this, [this](int page) { buildSheet(page); });
 
     auto *ticker = named(new QFrame(client), QStringLiteral("bsSkinPanel46"));
     ticker->setGeometry(0, PagesHeight, ClientWidth, TickerHeight);
@@ -366,11 +392,17 @@ void TFormMain::buildControls()
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
 
-    const QList<QObject *> all = findChildren<QObject *>();
-    m_controls.reserve(all.size());
-    for (QObject *o : all) {
-        if (!o->objectName().isEmpty() && !m_controls.contains(o->objectName()))
-            m_controls.insert(o->objectName(), o);
-    }
+    registerControls(*this);
     MakeMainWindowAccessible(*this);
+    buildSheet(pages->currentIndex());
+}
+
+void TFormMain::buildSheetControls(int page, QWidget *sheet)
+{
+    if (page < Sources::CurrencySourceCount)
+        buildCurrencyTab(sheet, CurrencyTabTable()[size_t(page)], page == 0);
+    else if (page == GoldSheet)
+        buildGoldTab(sheet);
+    else
+        buildFuelTab(sheet);
 }

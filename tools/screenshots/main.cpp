@@ -200,7 +200,8 @@ int main(int argc, char *argv[])
 
     QList<QAbstractButton *> buttons;
     for (const char *name : UpdateButtons) {
-        auto *button = formMain.findChild<QAbstractButton *>(QLatin1String(name));
+        // Asking for the button builds its sheet.
+        auto *button = qobject_cast<QAbstractButton *>(formMain.findControl(QLatin1String(name)));
         if (!button) {
             warn(QStringLiteral("no button ") + QLatin1String(name));
             return 1;
@@ -237,7 +238,7 @@ int main(int argc, char *argv[])
     }
 
     bool ok = allDone;
-    if (auto *fuel = formMain.findChild<QAbstractButton *>(QLatin1String(FuelButton))) {
+    if (auto *fuel = qobject_cast<QAbstractButton *>(formMain.findControl(QLatin1String(FuelButton)))) {
         QElapsedTimer fuelTimer;
         fuelTimer.start();
         fuel->click(); // the fuel update runs in the click itself

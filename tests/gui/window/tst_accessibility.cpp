@@ -79,10 +79,11 @@ class AccessibilityTest : public QObject
     QList<QUrl> m_opened;
     QStringList m_boxes;
 
+    // Through the window's look-up, which builds the sheet holding the control.
     template<class T = QWidget>
     T *get(const QString &name) const
     {
-        T *w = m_form->findChild<T *>(name);
+        T *w = qobject_cast<T *>(m_form->findControl(name));
         if (!w)
             qWarning("no control %s", qPrintable(name));
         return w;
@@ -94,6 +95,14 @@ class AccessibilityTest : public QObject
         QWidget *target = QApplication::focusWidget();
         QVERIFY(target);
         QTest::keyClick(target, key, modifiers);
+    }
+
+    // Each tab once, so that every sheet is built as a user would have it built.
+    void showEveryTab()
+    {
+        for (int i = 0; i < pages()->count(); ++i)
+            pages()->setCurrentIndex(i);
+        pages()->setCurrentIndex(0);
     }
 
 private slots:
@@ -120,6 +129,7 @@ private slots:
 
     void everyControlNamed()
     {
+        showEveryTab();
         const QList<QWidget *> controls = userControls(m_form.get());
         // 14 tab buttons, and about sixty controls on each currency tab.
         QVERIFY2(controls.size() > 12 * 60, qPrintable(QString::number(controls.size())));
@@ -215,6 +225,7 @@ private slots:
 
     void namesUniqueWithinTab()
     {
+        showEveryTab();
         for (int i = 0; i < pages()->count(); ++i) {
             QSet<QString> seen;
             for (QWidget *w : userControls(pages()->sheet(i))) {

@@ -146,10 +146,11 @@ class FormMainTest : public QObject
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<TFormMain> m_form;
 
+    // Through the window's look-up, which builds the sheet holding the control.
     template<class T = QWidget>
     T *get(const QString &name) const
     {
-        return m_form->findChild<T *>(name);
+        return qobject_cast<T *>(m_form->findControl(name));
     }
 
 private slots:
@@ -257,6 +258,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, kind);
         QFETCH(QString, text);
+        QVERIFY(m_form->findControl(name));
         const QList<QObject *> found = m_form->findChildren<QObject *>(name);
         QCOMPARE(found.size(), 1);
         QVERIFY2(found.first()->inherits(kind.constData()), found.first()->metaObject()->className());
@@ -382,10 +384,17 @@ private slots:
 
     void centralBankDate()
     {
-        const auto *date = get<QDateEdit>("tarih");
+        auto *date = get<QDateEdit>("tarih");
         QCOMPARE(date->date(), QDate::currentDate());
         QVERIFY(date->calendarPopup());
+        // The calendar as the user gets it: opened by a click on the edit's arrow.
+        get<TPageControl>("bsSkinPageControl1")->setCurrentIndex(0);
+        QVERIFY(date->isVisible());
+        QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
+        QTRY_VERIFY(date->calendarWidget()->isVisible());
         QCOMPARE(date->calendarWidget()->firstDayOfWeek(), Qt::Monday);
+        QTest::keyClick(date->calendarWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!date->calendarWidget()->isVisible());
         QCOMPARE(date->geometry(), QRect(3, 16, 87, 18));
         QCOMPARE(date->parentWidget(), get("bsSkinSpeedButton1")->parentWidget());
     }
