@@ -5,6 +5,7 @@
 #include "gui/window/MessageBox.h"
 #include "gui/calc/CalcBinding.h"
 #include "gui/window/SheetFigures.h"
+#include "core/store/RateStore.h"
 #include "core/store/TempFolder.h"
 #include "core/net/HttpClient.h"
 #include "core/update/ReaderSteps.h"
@@ -27,7 +28,31 @@ struct RunSlot
     RunContext context;
     int timeoutMs = 0;
     UpdateResult result;
+    QString stampBefore; // the stamp label's text before the run: the last good update
 };
+
+// Why a run failed, in a few Turkish words.
+QString FailureReason(const UpdateResult &result)
+{
+    switch (result.outcome) {
+    case RunOutcome::DownloadFailed:
+        if (result.httpStatus > 0)
+            return QStringLiteral("sunucu hata verdi (HTTP %1)").arg(result.httpStatus);
+        if (result.error.startsWith(u"Time allowed") || result.error.startsWith(u"Response too slow"))
+            return QStringLiteral("sunucu zamanında yanıt vermedi");
+        return QStringLiteral("bağlantı kurulamadı");
+    case RunOutcome::NoRates:
+    case RunOutcome::BadFigure:
+        return QStringLiteral("sayfa okunamadı");
+    case RunOutcome::StoreFailed:
+        return QStringLiteral("kur deposuna yazılamadı");
+    case RunOutcome::Stored:
+    case RunOutcome::NoBulletin:
+    case RunOutcome::Stopped:
+        break;
+    }
+    return {};
+}
 
 // The update buttons, the workers' handlers and the busy panel.
 class WorkerBinding final : public QObject
@@ -62,6 +87,10 @@ public:
     void releaseAll()
     {
         m_releasing = true;
+        // Every download under way is given up, the gold worker's too: a closing
+        // window waits for no server.
+        for (TBMDThread *worker : m_workers)
+            worker->stop();
         for (TBMDThread *worker : m_workers)
             worker->release();
     }
@@ -87,6 +116,7 @@ private:
                 slot.context.bulletinDate = m_form.control<QDateEdit>("tarih")->date();
                 shownDate = slot.context.bulletinDate;
             }
+            slot.stampBefore = shownStamp(source);
             showStamp(source, ReaderSteps::StampText(shownDate, slot.context.startTime));
             m_active[std::size_t(source)] = true;
             if (QAbstractButton *button = builtButton(source))
@@ -107,6 +137,16 @@ private:
         };
 
         worker->OnTerminate = [this, source, &slot, &names] {
+            // The stamp of the last good update comes back over a failed one; the
+            // tab's line says what went wrong. A good update clears the line.
+            const QString reason = FailureReason(slot.result);
+            if (!reason.isEmpty()) {
+                showStamp(source, slot.stampBefore);
+                showFailure(source, QStringLiteral("Son güncelleme başarısız (%1): %2.")
+                                        .arg(LongTimeText(QTime::currentTime()), reason));
+            } else if (slot.result.stored()) {
+                showFailure(source, {});
+            }
             show(source, slot.result);
             m_active[std::size_t(source)] = false;
             if (QAbstractButton *button = builtButton(source))
@@ -130,9 +170,16 @@ private:
         QAbstractButton *button = builtButton(source);
         // A run started while the sheet was not built is still on.
         button->setEnabled(!m_active[std::size_t(source)]);
-        connect(button, &QAbstractButton::clicked, this, [this, worker] {
+        connect(button, &QAbstractButton::clicked, this, [this, worker, source] {
             if (m_releasing)
                 return;
+            // A folder the program refuses is said on the tab, where the user acted.
+            try {
+                TempFolderPath();
+            } catch (const std::exception &e) {
+                showFailure(source, QString::fromUtf8(e.what()));
+                return;
+            }
             StopFlag = false;
             worker->start();
         });
@@ -143,6 +190,21 @@ private:
         if (!m_form.isSheetBuilt(source))
             return nullptr;
         return m_form.control<QAbstractButton>(ControlsOf(source).updateButton);
+    }
+
+    QString shownStamp(int source) const
+    {
+        if (m_form.isSheetBuilt(source))
+            return m_form.control<QLabel>(ControlsOf(source).stampLabel)->text();
+        return m_form.figures(source).stamp;
+    }
+
+    void showFailure(int source, const QString &text)
+    {
+        if (m_form.isSheetBuilt(source))
+            m_form.control<QLabel>(FailureLineName(source))->setText(text);
+        else
+            m_form.figures(source).failure = text;
     }
 
     void showStamp(int source, const QString &text)

@@ -207,3 +207,8 @@ int SheetOfControl(const QString &name)
     }();
     return pages.value(name, -1);
 }
+
+QString FailureLineName(int source)
+{
+    return QStringLiteral("updateFailure_") + Sources::At(source).id.toString();
+}

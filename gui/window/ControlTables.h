@@ -88,3 +88,6 @@ const FuelControls &FuelSheetControls();
 // The page whose sheet holds the named control (the sheet itself included); -1 for a
 // control outside the sheets or a name the tables do not know.
 int SheetOfControl(const QString &name);
+
+// The line under a rate or gold sheet's grid that tells of a failed update.
+QString FailureLineName(int source);

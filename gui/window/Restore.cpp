@@ -85,6 +85,7 @@ void ShowSheetFigures(TFormMain &form, int source)
         buy->setRightImage(figures.trend[r]);
     }
     form.control<QLabel>(names.stampLabel)->setText(figures.stamp);
+    form.control<QLabel>(FailureLineName(source))->setText(figures.failure);
     if (source >= Sources::CurrencySourceCount)
         return;
 

@@ -14,6 +14,7 @@ struct SheetFigures
     std::array<QString, RateRows> buy;
     std::array<int, RateRows> trend = filled(-1); // picture at the right of both boxes of the row
     QString stamp;
+    QString failure; // the last update's failure, empty after a good one
 
     // The calculator of a currency sheet.
     QString amount = QStringLiteral("1");

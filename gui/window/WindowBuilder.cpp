@@ -397,6 +397,19 @@ void TFormMain::buildControls()
     buildSheet(pages->currentIndex());
 }
 
+// Under the grid, in the sheet's last pixels: one quiet line, empty while the
+// last update went well.
+static void addFailureLine(QWidget *sheet, int source)
+{
+    auto *line = named(new QLabel(sheet), FailureLineName(source));
+    line->setGeometry(source == Sources::Gold ? 160 : 8, 362, 447, 13);
+    line->setFont(pixelFont(sheet, 11, false));
+    QPalette red = line->palette();
+    red.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
+    line->setPalette(red);
+    line->setAccessibleName(QStringLiteral("Güncelleme durumu"));
+}
+
 void TFormMain::buildSheetControls(int page, QWidget *sheet)
 {
     if (page < Sources::CurrencySourceCount)
@@ -405,4 +418,6 @@ void TFormMain::buildSheetControls(int page, QWidget *sheet)
         buildGoldTab(sheet);
     else
         buildFuelTab(sheet);
+    if (page < Sources::Count)
+        addFailureLine(sheet, page);
 }

@@ -12,12 +12,17 @@
 #include "gui/update/UpdateBinding.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QDateEdit>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -270,16 +275,125 @@ private slots:
         QVERIFY(m_boxes.isEmpty());
     }
 
-    // Destroying the window during a run waits for the run, which asks nothing of
-    // the window's thread; what it found is not shown on a window that is going.
+    void failureIsShownOnTheTab_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("server error") << "500" << "sunucu hata verdi (HTTP 500)";
+        QTest::newRow("connection closed") << "close" << "bağlantı kurulamadı";
+        QTest::newRow("bad sell figure") << "figure" << "sayfa okunamadı";
+        QTest::newRow("store refused") << "store" << "kur deposuna yazılamadı";
+    }
+    // A failed run brings back the stamp of the last good update and says on the
+    // tab's own line what went wrong, with no box; the next good run clears it.
+    void failureIsShownOnTheTab()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        const auto page = [](const QString &path) { return SamplePages::BankPage(SamplePages::BankQuotes(path)); };
+        m_server->setPage("/banka/garanti", page(QStringLiteral("/banka/garanti")));
+        m_server->setPage("/banka/akbank", page(QStringLiteral("/banka/akbank")));
+        auto *stamp = m_form->control<QLabel>("bsSkinStdLabel175");
+        auto *line = m_form->control<QLabel>("updateFailure_akbank");
+        QAbstractButton *akbank = button(QStringLiteral("bsSkinSpeedButton2"));
+        akbank->click();
+        QTRY_VERIFY(akbank->isEnabled());
+        const QString good = stamp->text();
+        QVERIFY(good.startsWith(u"Son Güncelleme Tarihi : "));
+        QVERIFY(line->text().isEmpty());
+        const QByteArray stored = [] {
+            QFile f(TempFolderPath() + QStringLiteral("Kurlar.INI"));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        if (fault == u"500")
+            m_server->setPage("/banka/akbank", "hata", 500);
+        if (fault == u"close")
+            m_server->setResponse("/banka/akbank", {200, {}, "text/html", TestHttpResponse::Mode::CloseEarly});
+        if (fault == u"figure") {
+            SamplePages::Quotes quotes = SamplePages::BankQuotes(QStringLiteral("/banka/akbank"));
+            quotes[QStringLiteral("EURO")].sell = "abc";
+            m_server->setPage("/banka/akbank", SamplePages::BankPage(quotes));
+        }
+        QTest::qWait(1100); // a new second, so that a stamp of this run would differ
+        if (fault == u"store") {
+            QVERIFY(QFile::remove(TempFolderPath() + QStringLiteral("Kurlar.INI")));
+            QVERIFY(QDir().mkdir(TempFolderPath() + QStringLiteral("Kurlar.INI")));
+        }
+        akbank->click();
+        QTRY_VERIFY(akbank->isEnabled());
+        QCOMPARE(stamp->text(), good);
+        QVERIFY2(line->text().startsWith(u"Son güncelleme başarısız ("), qPrintable(line->text()));
+        QVERIFY2(line->text().endsWith(u"): "_qs + reason + u'.'), qPrintable(line->text()));
+        QVERIFY(m_boxes.isEmpty());
+        if (fault == u"store") {
+            QVERIFY(QDir().rmdir(TempFolderPath() + QStringLiteral("Kurlar.INI")));
+        } else {
+            QFile f(TempFolderPath() + QStringLiteral("Kurlar.INI"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), stored);
+        }
+
+        m_server->setPage("/banka/akbank", page(QStringLiteral("/banka/akbank")));
+        akbank->click();
+        QTRY_VERIFY(akbank->isEnabled());
+        QVERIFY(line->text().isEmpty());
+        QVERIFY(stamp->text() != good || fault == u"store");
+    }
+
+    // The bulletin: "not found" only when the server says so; an error otherwise.
+    void bulletinNotFoundOrFailed()
+    {
+        m_form->control<QDateEdit>("tarih")->setDate(QDate(2024, 3, 5));
+        auto *stamp = m_form->control<QLabel>("bsSkinStdLabel12");
+        auto *line = m_form->control<QLabel>("updateFailure_tcmb");
+        const QString before = stamp->text();
+        QAbstractButton *tcmb = button(QStringLiteral("bsSkinSpeedButton1"));
+        tcmb->click(); // nothing served: 404
+        QTRY_VERIFY(tcmb->isEnabled());
+        QCOMPARE(stamp->text(), QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı !"));
+        QVERIFY(line->text().isEmpty());
+
+        m_server->setPage("/kurlar/202403/05032024.html", "hata", 500);
+        tcmb->click();
+        QTRY_VERIFY(tcmb->isEnabled());
+        QCOMPARE(stamp->text(), QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı !")); // what it showed before the run
+        QVERIFY2(line->text().endsWith(u"sunucu hata verdi (HTTP 500)."), qPrintable(line->text()));
+        Q_UNUSED(before);
+    }
+
+    // A folder the program refuses: said on the tab, in Turkish; no run starts.
+    void refusedFolderIsSaidOnTheTab()
+    {
+        const QString folder = TempFolderPath().chopped(1);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        QAbstractButton *gold = button(QStringLiteral("bsSkinSpeedButton24"));
+        gold->click();
+        QVERIFY(gold->isEnabled());
+        QVERIFY(!panelShown());
+        QVERIFY(m_server->requests().isEmpty());
+        const QString line = m_form->control<QLabel>("updateFailure_altin")->text();
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        QVERIFY2(line.startsWith(QStringLiteral("Geçici klasör kullanılamıyor: ") + folder), qPrintable(line));
+    }
+
+    // Destroying the window during a run stops it: the download under way is
+    // given up, nothing more is asked of the server, nothing is shown or stored.
     void destroyDuringARun()
     {
-        m_server->setPage("/banka/akbank", QByteArray());
-        m_server->setPage("/banka/garanti", QByteArray());
+        openForm(120000); // a stall ends by the time-out only after two minutes
+        TestHttpResponse stall;
+        stall.mode = TestHttpResponse::Mode::Stall;
+        m_server->setResponse("/banka/akbank", stall);
         button(QStringLiteral("bsSkinSpeedButton2"))->click();
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        QElapsedTimer timer;
+        timer.start();
         m_form.reset();
+        QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(m_server->requests().size(), 1);
         QVERIFY(m_boxes.isEmpty());
-        QCOMPARE(m_server->requests().size(), 22);
+        QVERIFY(!QFile::exists(TempFolderPath() + QStringLiteral("Kurlar.INI")));
     }
 
 private:
