@@ -80,12 +80,12 @@ QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery)
         throw HttpError("Response too large: " + url.toString().toStdString());
     if (tooSlow)
         throw HttpError("Response too slow: " + url.toString().toStdString());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError) {
         // A 4xx/5xx answer is reported as an error too; the status is checked below either way.
-        throw HttpError(reply->errorString().toStdString());
+        throw HttpError(reply->errorString().toStdString(), status);
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status < 200 || status > 299)
-        throw HttpError("HTTP status " + std::to_string(status) + ": " + url.toString().toStdString());
+        throw HttpError("HTTP status " + std::to_string(status) + ": " + url.toString().toStdString(), status);
     return reply->readAll();
 }

@@ -10,7 +10,15 @@ class QNetworkAccessManager;
 class HttpError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit HttpError(const std::string &what, int status = 0)
+        : std::runtime_error(what), m_status(status)
+    {
+    }
+    // The server's HTTP status when it answered with one; 0 when it did not answer.
+    int status() const { return m_status; }
+
+private:
+    int m_status = 0;
 };
 
 // Plain-HTTP GETs for one run, used only on the thread that created it; its
