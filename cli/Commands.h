@@ -8,6 +8,7 @@
 // the window, printed instead of shown.
 namespace Cli {
 
+// StoreUnusable: the rate store, or for history and backfill the history.
 enum ExitStatus { Success = 0, SourceFailed = 1, UsageError = 2, StoreUnusable = 3 };
 
 struct Environment
@@ -17,6 +18,7 @@ struct Environment
     QString goldHost;
     QString fuelHost;
     QString storePath;  // empty: Kurlar.INI in the program's temporary folder
+    QString historyPath;  // empty: History::DefaultPath()
     bool progress = false;  // a progress line on the error stream during updates
     QDate today;        // empty: the system's date
 };

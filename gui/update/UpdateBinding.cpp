@@ -4,6 +4,7 @@
 #include "gui/update/UpdateBinding.h"
 #include "gui/window/MessageBox.h"
 #include "gui/calc/CalcBinding.h"
+#include "core/history/History.h"
 #include "core/store/TempFolder.h"
 #include "core/net/HttpClient.h"
 #include "core/update/ReaderSteps.h"
@@ -133,6 +134,8 @@ private:
 
         worker->OnTerminate = [this, source, button, &slot, &names] {
             show(source, slot.result);
+            // Its notice (a paused history) is for the window to show; the run itself has succeeded.
+            m_history.Append(slot.result, QDateTime::currentDateTime());
             button->setEnabled(true);
             // Hidden when the last of several concurrent runs ends, not the first.
             if (--m_running == 0)
@@ -184,6 +187,7 @@ private:
     std::array<RunSlot, Sources::Count> m_slots;
     int m_running = 0;
     bool m_releasing = false;
+    History m_history;
 };
 
 } // namespace
