@@ -167,6 +167,16 @@ int main(int argc, char **argv)
         }
         q.exec(QStringLiteral("COMMIT"));
 
+        bareSelect = medianMs(samples, [&](int) {
+            QSqlQuery s(db);
+            s.setForwardOnly(true);
+            s.exec(QStringLiteral("SELECT stamp, fetched, b1, s1 FROM bare"));
+            QList<History::Point> out;
+            while (s.next())
+                out.append({QDateTime::fromSecsSinceEpoch(s.value(0).toLongLong(), Qt::UTC),
+                            QDateTime::fromMSecsSinceEpoch(s.value(1).toLongLong(), Qt::UTC),
+                            s.value(2).toString(), s.value(3).toString()});
+        });
         int n = 0;
         bareInsert = medianMs(samples, [&](int) {
             for (int s = 0; s < Sources::Count; ++s) {
@@ -184,22 +194,13 @@ int main(int argc, char **argv)
                 q.exec(QStringLiteral("COMMIT"));
             }
         });
-        bareSelect = medianMs(samples, [&](int) {
-            QSqlQuery s(db);
-            s.setForwardOnly(true);
-            s.exec(QStringLiteral("SELECT stamp, fetched, b1, s1 FROM bare"));
-            QList<History::Point> out;
-            while (s.next())
-                out.append({QDateTime::fromSecsSinceEpoch(s.value(0).toLongLong(), Qt::UTC),
-                            QDateTime::fromMSecsSinceEpoch(s.value(1).toLongLong(), Qt::UTC),
-                            s.value(2).toString(), s.value(3).toString()});
-        });
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bare"));
 
     // What the figures themselves take: key, stamps and the two texts, no page or record overhead.
     qint64 payload = 0;
-    for (const History::Point &p : *history.Series(Akbank, Usd))
+    const QList<History::Point> usd = history.Series(Akbank, Usd).value_or(QList<History::Point>());
+    for (const History::Point &p : usd)
         payload += p.buy.size() + p.sell.size();
     const double payloadPerFigure = double(payload) / double(points) + (6.0 + 4 + 6) / Rows;
 
