@@ -287,7 +287,10 @@ History::Verdict History::check(QSqlDatabase &db, QSqlError &error)
         return failure();
     if (shape.empty()) {
         // A new file, perhaps being made by another program at this moment too.
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        // WAL: readers never wait for a writer, and a commit is one append to the
+        // log. Set only here: the mode is kept in the file, and a file not yet known
+        // to be sound is not written to.
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !q.exec(QStringLiteral("BEGIN IMMEDIATE")))
             return failure();
         bool ok = shapeOf(shape);
         if (ok && shape.empty()) {
@@ -309,9 +312,7 @@ History::Verdict History::check(QSqlDatabase &db, QSqlError &error)
     shape.sql.sort();
     if (shape.applicationId != ApplicationId || shape.version != SchemaVersion || shape.sql != sorted)
         return Verdict::Foreign;
-    // WAL: readers never wait for a writer, and a commit is one append to the log.
-    // A file that cannot switch (read-only) is still read.
-    q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    // With the log, a commit that the next power cut may lose never damages the file.
     q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     return Verdict::Ours;
 }

@@ -263,8 +263,10 @@ private slots:
         const QString mount = m_dir.filePath(u"small"_s);
         QVERIFY(QDir().mkpath(mount));
         const QByteArray native = QFile::encodeName(mount);
-        if (::mount("tmpfs", native.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0)
-            QSKIP(qPrintable(u"cannot mount a 64 KiB tmpfs (%1): needs root with CAP_SYS_ADMIN, as in CI"_s
+        // Room for the file, its 32 KiB index of the log and a log of a few pages: the
+        // log written until the disk filled must be folded back once there is room.
+        if (::mount("tmpfs", native.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700") != 0)
+            QSKIP(qPrintable(u"cannot mount a 256 KiB tmpfs (%1): needs root with CAP_SYS_ADMIN, as in CI"_s
                                  .arg(QString::fromLocal8Bit(std::strerror(errno)))));
         const auto unmount = qScopeGuard([&native] { ::umount2(native.constData(), MNT_DETACH); });
         const QString path = mount + u"/history.sqlite"_s;
