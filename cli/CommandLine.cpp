@@ -45,6 +45,8 @@ QString commandName(Command c)
     case Command::Convert: return QStringLiteral("convert");
     case Command::Best: return QStringLiteral("best");
     case Command::Fuel: return QStringLiteral("fuel");
+    case Command::History: return QStringLiteral("history");
+    case Command::Backfill: return QStringLiteral("backfill");
     case Command::Help: return QStringLiteral("help");
     case Command::Version: return QStringLiteral("version");
     }
@@ -57,6 +59,14 @@ QString sourceList()
     for (const Sources::Source &s : Sources::All())
         ids << s.id.toString();
     return ids.join(u' ');
+}
+
+QString goldList()
+{
+    QStringList names;
+    for (const Sources::GoldKind &g : Sources::GoldKinds())
+        names << g.shortName.toString();
+    return names.join(u' ');
 }
 
 // "all", or source names; nothing given means all.
@@ -89,6 +99,18 @@ int CurrencyOfCode(const QString &code)
     if (upper == u"EURO")
         return 1;
     return int(CurrencyCodes.indexOf(upper));
+}
+
+int ItemOfName(int source, const QString &name)
+{
+    if (source == Sources::Gold) {
+        for (std::size_t i = 0; i < Sources::GoldKinds().size(); ++i)
+            if (Sources::GoldKinds()[i].shortName.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+    const int currency = CurrencyOfCode(name);
+    return currency > 0 ? currency - 1 : -1;
 }
 
 QString CodeOfCurrency(int currency)
@@ -145,9 +167,16 @@ QString HelpText()
                "                     Paranın en ucuz alınacağı ve en pahalı satılacağı kaynağı\n"
                "                     saklanan kurlar arasından bulur.\n"
                "  fuel ŞEHİR         Şehrin akaryakıt fiyatlarını gösterir (ör. istanbul-avrupa).\n"
+               "  history KAYNAK CİNS [--from YYYY-AA-GG] [--to YYYY-AA-GG]\n"
+               "                     Bir kaynağın bir cinsinin geçmişini (saklanan her değişiklik)\n"
+               "                     gösterir; tarihler dahildir.\n"
+               "  backfill --from YYYY-AA-GG --to YYYY-AA-GG\n"
+               "                     Aralıktaki hafta içi günlerin Merkez Bankası bültenlerini\n"
+               "                     geçmişe ekler; geçmişte olanlar yeniden indirilmez.\n"
                "\n"
                "Kaynaklar: %1\n"
                "Para birimleri: TRY (TL) EUR USD SAR GBP JPY CHF CAD NOK AUD DKK SEK\n"
+               "Altın cinsleri: %2\n"
                "\n"
                "Seçenekler:\n"
                "  --json             Tek bir JSON belgesi yazar (sayılar sayı, zamanlar ISO 8601).\n"
@@ -155,9 +184,9 @@ QString HelpText()
                "  -h, --help         Bu yardımı gösterir.\n"
                "  -v, --version      Sürümü gösterir.\n"
                "\n"
-               "Çıkış durumu: 0 başarılı, 1 bir kaynak başarısız oldu, 2 kullanım hatası,\n"
-               "3 kur deposu kullanılamıyor.\n")
-        .arg(sourceList());
+               "Çıkış durumu: 0 başarılı, 1 bir kaynak ya da indirme başarısız oldu,\n"
+               "2 kullanım hatası, 3 kur deposu ya da geçmiş kullanılamıyor.\n")
+        .arg(sourceList(), goldList());
 }
 
 Parsed Parse(const QStringList &args)
@@ -174,7 +203,9 @@ Parsed Parse(const QStringList &args)
     const QCommandLineOption date(QStringLiteral("date"), QString(), QStringLiteral("tarih"));
     const QCommandLineOption source(QStringLiteral("source"), QString(), QStringLiteral("kaynak"));
     const QCommandLineOption amount(QStringLiteral("amount"), QString(), QStringLiteral("miktar"));
-    parser.addOptions({json, csv, help, version, date, source, amount});
+    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("tarih"));
+    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("tarih"));
+    parser.addOptions({json, csv, help, version, date, source, amount, from, to});
     // QCommandLineParser takes the first argument as the program's name.
     if (!parser.parse(QStringList{QStringLiteral("tarvena-cli")} + args)) {
         parsed.error = QStringLiteral("Geçersiz seçenek: ") + parser.errorText();
@@ -200,8 +231,8 @@ Parsed Parse(const QStringList &args)
         return parsed;
     }
     const QString name = words.takeFirst().toLower();
-    static const QList<Command> commands{Command::Update, Command::Show, Command::Convert, Command::Best,
-                                         Command::Fuel,   Command::Help};
+    static const QList<Command> commands{Command::Update, Command::Show,    Command::Convert, Command::Best,
+                                         Command::Fuel,   Command::History, Command::Backfill, Command::Help};
     bool known = false;
     for (const Command c : commands)
         if (commandName(c) == name) {
@@ -225,7 +256,8 @@ Parsed Parse(const QStringList &args)
         return true;
     };
     if (refuse(date, {Command::Update}) || refuse(source, {Command::Convert})
-        || refuse(amount, {Command::Best}))
+        || refuse(amount, {Command::Best}) || refuse(from, {Command::History, Command::Backfill})
+        || refuse(to, {Command::History, Command::Backfill}))
         return parsed;
 
     const auto wantWords = [&](qsizetype count, const QString &usage) {
@@ -235,20 +267,56 @@ Parsed Parse(const QStringList &args)
         return false;
     };
 
+    // A day as YYYY-MM-DD, nothing else.
+    const auto readDate = [&](const QCommandLineOption &option, QDate &out) {
+        if (!parser.isSet(option))
+            return true;
+        const QString text = parser.value(option);
+        out = QDate::fromString(text, Qt::ISODate);
+        if (out.isValid() && text.size() == 10)
+            return true;
+        parsed.error = QStringLiteral("Geçersiz tarih: \"%1\" (YYYY-AA-GG bekleniyor).").arg(text);
+        return false;
+    };
+    if (!readDate(from, r.from) || !readDate(to, r.to))
+        return parsed;
+    if (r.from.isValid() && r.to.isValid() && r.to < r.from) {
+        parsed.error = QStringLiteral("--to tarihi --from tarihinden önce olamaz.");
+        return parsed;
+    }
+
     switch (r.command) {
     case Command::Help:
     case Command::Version:
         break;
     case Command::Update:
     case Command::Show:
-        if (!readSources(words, r.sources, parsed.error))
+        if (!readSources(words, r.sources, parsed.error) || !readDate(date, r.date))
             return parsed;
-        if (parser.isSet(date)) {
-            r.date = QDate::fromString(parser.value(date), Qt::ISODate);
-            if (!r.date.isValid() || parser.value(date).size() != 10) {
-                parsed.error = QStringLiteral("Geçersiz tarih: \"%1\" (YYYY-AA-GG bekleniyor).").arg(parser.value(date));
-                return parsed;
-            }
+        break;
+    case Command::History: {
+        if (!wantWords(2, QStringLiteral("history KAYNAK CİNS [--from YYYY-AA-GG] [--to YYYY-AA-GG]")))
+            return parsed;
+        r.source = Sources::IndexOfId(words[0]);
+        if (r.source < 0) {
+            parsed.error = QStringLiteral("Bilinmeyen kaynak: \"%1\". Kaynaklar: %2").arg(words[0], sourceList());
+            return parsed;
+        }
+        r.row = ItemOfName(r.source, words[1]);
+        if (r.row < 0) {
+            parsed.error = r.source == Sources::Gold
+                               ? QStringLiteral("Bilinmeyen altın cinsi: \"%1\". Cinsler: %2").arg(words[1], goldList())
+                               : QStringLiteral("Bilinmeyen para birimi: \"%1\".").arg(words[1]);
+            return parsed;
+        }
+        break;
+    }
+    case Command::Backfill:
+        if (!wantWords(0, QStringLiteral("backfill --from YYYY-AA-GG --to YYYY-AA-GG")))
+            return parsed;
+        if (!r.from.isValid() || !r.to.isValid()) {
+            parsed.error = QStringLiteral("backfill için --from ve --to gerekli (YYYY-AA-GG).");
+            return parsed;
         }
         break;
     case Command::Convert: {

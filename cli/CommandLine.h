@@ -9,7 +9,7 @@
 // What the command line asks for, read from its arguments without doing any of it.
 namespace Cli {
 
-enum class Command { Update, Show, Convert, Best, Fuel, Help, Version };
+enum class Command { Update, Show, Convert, Best, Fuel, History, Backfill, Help, Version };
 enum class Format { Table, Json, Csv };
 
 struct Request
@@ -23,6 +23,9 @@ struct Request
     int currency = -1;    // convert: 0 the lira, 1..11 the rows of a sheet; best: 1..11
     int source = 1;       // convert: the source whose figures are used (the free market)
     int city = -1;        // fuel: the entry of the city list
+    int row = -1;         // history: the item, as the row of the source's sheet (0..10)
+    QDate from;           // history, backfill: first day; invalid for open
+    QDate to;             // history, backfill: last day (included); invalid for open
 };
 
 struct Parsed
@@ -42,6 +45,9 @@ QString VersionText();
 // The currency of a code ("USD", "eur", "TL", "TRY"); 0 the lira, 1..11 the rows of
 // a sheet, -1 for none.
 int CurrencyOfCode(const QString &code);
+// The row of a source's sheet an item name stands for: a currency code for the
+// currency sources, a gold kind's short name ("gram", "ceyrek") for gold; -1 for none.
+int ItemOfName(int source, const QString &name);
 // The ISO code of currency 0..11 ("TRY" for the lira).
 QString CodeOfCurrency(int currency);
 // The city list's entry for a name given without regard to case, Turkish letters,

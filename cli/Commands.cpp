@@ -4,6 +4,8 @@
 #include "core/calc/CrossRates.h"
 #include "core/fuel/Cities.h"
 #include "core/fuel/FuelFeed.h"
+#include "core/history/Backfill.h"
+#include "core/history/History.h"
 #include "core/net/HttpClient.h"
 #include "core/sources/Sources.h"
 #include "core/store/NumberSyntax.h"
@@ -16,6 +18,7 @@
 #include <QLocale>
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -157,6 +160,7 @@ int update(const Request &request, const Environment &environment, QTextStream &
     // Every source on a thread of its own, as the window runs them.
     const qsizetype count = request.sources.size();
     QList<UpdateResult> results(count);
+    QList<QDateTime> fetched(count);
     std::vector<std::unique_ptr<QThread>> threads;
     for (qsizetype i = 0; i < count; ++i) {
         const int source = request.sources[i];
@@ -167,12 +171,14 @@ int update(const Request &request, const Environment &environment, QTextStream &
         context.startTime = QTime::currentTime();
         UpdateResult *slot = &results[i];
         const int timeoutMs = environment.httpTimeoutMs;
-        threads.emplace_back(QThread::create([source, context, slot, timeoutMs]() mutable {
+        QDateTime *ended = &fetched[i];
+        threads.emplace_back(QThread::create([source, context, slot, timeoutMs, ended]() mutable {
             HttpClient client(timeoutMs);
             context.get = [&client](const QString &host, const QString &path, QDeadlineTimer deadline) {
                 return client.Get(host, path, deadline);
             };
             *slot = RunUpdate(source, context);
+            *ended = QDateTime::currentDateTime();
         }));
         threads.back()->start();
     }
@@ -185,6 +191,16 @@ int update(const Request &request, const Environment &environment, QTextStream &
     }
     if (environment.progress)
         err << QStringLiteral("\r\x1b[K") << Qt::flush;
+
+    // The history never fails an update: the figures are in the store already.
+    if (std::any_of(results.cbegin(), results.cend(), [](const UpdateResult &r) { return r.stored(); })) {
+        History history(environment.historyPath);
+        for (qsizetype i = 0; i < count; ++i)
+            history.Append(results[i], fetched[i]);
+        const QString notice = history.takeNotice();
+        if (!notice.isEmpty())
+            err << notice << '\n';
+    }
 
     int status = Success;
     Table table({QStringLiteral("Kaynak"), QStringLiteral("Cins"), QStringLiteral("Alış"), QStringLiteral("Satış"),
@@ -525,6 +541,158 @@ int fuel(const Request &request, const Environment &environment, QTextStream &ou
     return Success;
 }
 
+// ---- history -------------------------------------------------------------------
+
+void historyUnusable(QTextStream &err, History &history)
+{
+    const QString notice = history.takeNotice();
+    err << (notice.isEmpty() ? QStringLiteral("Geçmiş kullanılamıyor: ") + history.status().reason : notice) << '\n';
+}
+
+// A stamp as people here read it: local time, day first.
+QString localStamp(const QDateTime &stamp)
+{
+    return stamp.toLocalTime().toString(u"dd.MM.yyyy HH:mm:ss");
+}
+
+QString isoLocal(const QDateTime &stamp)
+{
+    return stamp.toLocalTime().toString(Qt::ISODate);
+}
+
+int history(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
+{
+    History history(environment.historyPath);
+    const QDateTime from = request.from.isValid() ? QDateTime(request.from, QTime(0, 0)) : QDateTime();
+    const QDateTime to = request.to.isValid() ? QDateTime(request.to, QTime(23, 59, 59)) : QDateTime();
+    const std::optional<QList<History::Point>> series = history.Series(request.source, request.row, from, to);
+    if (!series) {
+        historyUnusable(err, history);
+        return StoreUnusable;
+    }
+    const QString notice = history.takeNotice();
+    if (!notice.isEmpty())
+        err << notice << '\n';
+
+    const Sources::Source &source = Sources::At(request.source);
+    const bool csv = request.format == Format::Csv;
+    Table table({QStringLiteral("Tarih"), QStringLiteral("Alış"), QStringLiteral("Satış"), QStringLiteral("Alındı")},
+                {false, true, true, false});
+    QJsonArray points;
+    for (const History::Point &p : *series) {
+        table.addRow({csv ? isoLocal(p.stamp) : localStamp(p.stamp), csv ? p.buy : turkishFigure(p.buy),
+                      csv ? p.sell : turkishFigure(p.sell), csv ? isoLocal(p.fetched) : localStamp(p.fetched)});
+        points.append(QJsonObject{{QStringLiteral("stamp"), isoLocal(p.stamp)},
+                                  {QStringLiteral("fetched"), isoLocal(p.fetched)},
+                                  {QStringLiteral("buy"), number(p.buy)},
+                                  {QStringLiteral("sell"), number(p.sell)}});
+    }
+    switch (request.format) {
+    case Format::Json:
+        WriteJson(out, QJsonDocument(QJsonObject{{QStringLiteral("source"), source.id.toString()},
+                                                 {QStringLiteral("item"), itemCode(request.source, request.row)},
+                                                 {QStringLiteral("name"), itemName(request.source, request.row)},
+                                                 {QStringLiteral("points"), points}}));
+        break;
+    case Format::Csv:
+        table.writeCsv(out);
+        break;
+    case Format::Table:
+        out << source.caption << QStringLiteral(", ") << itemName(request.source, request.row) << '\n';
+        if (table.isEmpty())
+            out << QStringLiteral("Bu aralıkta kayıt yok.\n");
+        else
+            table.writeAligned(out);
+        break;
+    }
+    return Success;
+}
+
+// ---- backfill ------------------------------------------------------------------
+
+QString endKey(BackfillResult::End end)
+{
+    switch (end) {
+    case BackfillResult::End::Done: return QStringLiteral("done");
+    case BackfillResult::End::Cancelled: return QStringLiteral("cancelled");
+    case BackfillResult::End::FetchFailed: return QStringLiteral("fetch-failed");
+    case BackfillResult::End::HistoryUnusable: return QStringLiteral("history-unusable");
+    }
+    return {};
+}
+
+int backfill(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
+{
+    History history(environment.historyPath);
+    HttpClient client(environment.httpTimeoutMs);
+    BackfillContext context;
+    context.get = [&client](const QString &host, const QString &path) { return client.Get(host, path); };
+    context.hostPort = environment.tcmbHost;
+    if (environment.progress)
+        context.progress = [&err](const BackfillProgress &p) {
+            err << QStringLiteral("\r%1/%2 %3").arg(p.done).arg(p.total).arg(QLocale().toString(p.date, QLocale::ShortFormat))
+                << QStringLiteral("\x1b[K") << Qt::flush;
+        };
+    const BackfillResult result = Backfill(history, request.from, request.to, context);
+    if (environment.progress)
+        err << QStringLiteral("\r\x1b[K") << Qt::flush;
+
+    int status = Success;
+    const QString day = QLocale().toString(result.failedDate, QLocale::ShortFormat);
+    switch (result.end) {
+    case BackfillResult::End::HistoryUnusable:
+        historyUnusable(err, history);
+        status = StoreUnusable;
+        break;
+    case BackfillResult::End::FetchFailed:
+        err << QStringLiteral("TCMB: %1 tarihli bülten indirilemedi (%2); sonraki günler denenmedi.\n").arg(day, result.error);
+        status = SourceFailed;
+        break;
+    case BackfillResult::End::Cancelled:
+    case BackfillResult::End::Done:
+        break;
+    }
+    if (result.unreadable > 0) {
+        err << QStringLiteral("TCMB: %1 bülten okunamadı (son: %2).\n").arg(result.unreadable).arg(day);
+        status = status == Success ? SourceFailed : status;
+    }
+    const QString notice = history.takeNotice();
+    if (!notice.isEmpty() && status != StoreUnusable)
+        err << notice << '\n';
+
+    const QStringList headers{QStringLiteral("Hafta içi"), QStringLiteral("Eklenen"), QStringLiteral("Zaten vardı"),
+                              QStringLiteral("Bülten yok"), QStringLiteral("Okunamayan")};
+    const QStringList cells{QString::number(result.weekdays), QString::number(result.stored),
+                            QString::number(result.present), QString::number(result.holidays),
+                            QString::number(result.unreadable)};
+    switch (request.format) {
+    case Format::Json:
+        WriteJson(out, QJsonDocument(QJsonObject{{QStringLiteral("from"), request.from.toString(Qt::ISODate)},
+                                                 {QStringLiteral("to"), request.to.toString(Qt::ISODate)},
+                                                 {QStringLiteral("end"), endKey(result.end)},
+                                                 {QStringLiteral("weekdays"), result.weekdays},
+                                                 {QStringLiteral("stored"), result.stored},
+                                                 {QStringLiteral("present"), result.present},
+                                                 {QStringLiteral("holidays"), result.holidays},
+                                                 {QStringLiteral("unreadable"), result.unreadable}}));
+        break;
+    case Format::Csv: {
+        Table table(headers);
+        table.addRow(cells);
+        table.writeCsv(out);
+        break;
+    }
+    case Format::Table:
+        out << QStringLiteral("%1 hafta içi gün: %2 bülten eklendi, %3 zaten geçmişteydi, %4 gün bülten yok.\n")
+                   .arg(result.weekdays)
+                   .arg(result.stored)
+                   .arg(result.present)
+                   .arg(result.holidays);
+        break;
+    }
+    return status;
+}
+
 } // namespace
 
 QDate DefaultBulletinDate(QDate today)
@@ -559,6 +727,10 @@ int Run(const Request &request, const Environment &environment, QTextStream &out
         return best(request, environment, out, err);
     case Command::Fuel:
         return fuel(request, environment, out, err);
+    case Command::History:
+        return history(request, environment, out, err);
+    case Command::Backfill:
+        return backfill(request, environment, out, err);
     }
     return UsageError;
 }

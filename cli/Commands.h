@@ -9,12 +9,14 @@
 // the window, printed instead of shown.
 namespace Cli {
 
+// StoreUnusable: the rate store, or for history and backfill the history.
 enum ExitStatus { Success = 0, SourceFailed = 1, UsageError = 2, StoreUnusable = 3 };
 
 // The program's hosts and time-outs, and what the command line adds to them.
 struct Environment : ::Environment
 {
     QString storePath;  // empty: Kurlar.INI in the program's temporary folder
+    QString historyPath;  // empty: History::DefaultPath()
     bool progress = false;  // a progress line on the error stream during updates
     QDate today;        // empty: the system's date
 };

@@ -87,9 +87,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.tarvena.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Seen by no linker: the window system plugins (xcb, wayland) and the font that
-# stands in for Arial with the same metrics, which the window's layout assumes.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+# Seen by no linker: the window system plugins (xcb, wayland), the SQLite driver
+# plugin of Qt Sql that the history is kept with, and the font that stands in for
+# Arial with the same metrics, which the window's layout assumes.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, fonts-liberation")
 # Web links and e-mail addresses open through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

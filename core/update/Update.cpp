@@ -65,12 +65,76 @@ QByteArray download(const RunContext &context, const QString &path, QDeadlineTim
     return context.get(context.hostPort, path, deadline);
 }
 
+// The figures of a run's copies; the buy figures also as the trend rule reads them.
+struct Cut
+{
+    PageFigures figures;
+    std::array<long double, RowCount> fresh{};
+};
+
+Cut cutPages(int sourceIndex, const std::array<QByteArray, RowCount> &buyCopies,
+             const std::array<QByteArray, RowCount> &sellCopies)
+{
+    const Sources::Source &source = Sources::At(sourceIndex);
+    const auto &downloadOrder = source.isGold() ? Sources::GoldOrder : Sources::CurrencyDownloadOrder;
+    Cut out;
+    const auto fail = [&out](RunOutcome outcome, const QString &error) {
+        out.figures.outcome = outcome;
+        out.figures.error = error;
+        return out;
+    };
+    std::array<ItemCut, RowCount> cuts;
+    for (int row = 0; row < RowCount; ++row)
+        cuts[std::size_t(row)] = cutOf(source, row, {});
+
+    const auto first = std::size_t(downloadOrder[0]);
+    if (PageText::FindFirst(sellCopies[first], cuts[first].name) == 0)
+        return fail(RunOutcome::NoRates, QStringLiteral("no rates on the page"));
+
+    // Both copies of an item are cut where its name stands in the sell copy.
+    std::array<QByteArray, RowCount> buyValues;
+    std::array<QByteArray, RowCount> sellValues;
+    try {
+        for (std::size_t row = 0; row < RowCount; ++row) {
+            const ItemCut &cut = cuts[row];
+            Figures figures = CutFigures(buyCopies[row], sellCopies[row], cut.name, cut.buyPosition,
+                                         cut.sellPosition, cut.width);
+            buyValues[row] = std::move(figures.buy);
+            sellValues[row] = std::move(figures.sell);
+            requirePlain(buyValues[row]);
+            requirePlain(sellValues[row]);
+            if (!source.isGold() && source.yenDivisor != 1 && Sources::Currencies()[row].key == u"JPY") {
+                buyValues[row] = PerUnit(buyValues[row], source.yenDivisor);
+                sellValues[row] = PerUnit(sellValues[row], source.yenDivisor);
+                // A tiny quotient comes out in exponent form, which is no figure to store.
+                requirePlain(buyValues[row]);
+                requirePlain(sellValues[row]);
+            }
+        }
+        for (std::size_t row = 0; row < RowCount; ++row)
+            out.fresh[row] = WideFigure(buyValues[row]);
+    } catch (const std::exception &e) {
+        return fail(RunOutcome::BadFigure, QString::fromStdString(e.what()));
+    }
+    for (std::size_t row = 0; row < RowCount; ++row) {
+        out.figures.rows[row].buy = Text(buyValues[row]);
+        out.figures.rows[row].sell = Text(sellValues[row]);
+    }
+    return out;
+}
+
 } // namespace
 
 QString BulletinPath(QDate date)
 {
     return QStringLiteral("/kurlar/") + date.toString(u"yyyyMM") + u'/' + date.toString(u"ddMMyyyy")
            + QStringLiteral(".html");
+}
+
+PageFigures CutPages(int source, const std::array<QByteArray, Sources::RowCount> &buyCopies,
+                     const std::array<QByteArray, Sources::RowCount> &sellCopies)
+{
+    return cutPages(source, buyCopies, sellCopies).figures;
 }
 
 UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
@@ -153,44 +217,16 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
         return result;
     }
 
-    const auto first = std::size_t(downloadOrder[0]);
-    if (PageText::FindFirst(sellCopies[first], cuts[first].name) == 0) {
-        fail(RunOutcome::NoRates, QStringLiteral("no rates on the page"));
+    const Cut cut = cutPages(sourceIndex, buyCopies, sellCopies);
+    if (cut.figures.outcome != RunOutcome::Stored) {
+        fail(cut.figures.outcome, cut.figures.error);
         storeStampOnly();
         return result;
     }
-
-    // Both copies of an item are cut where its name stands in the sell copy.
-    std::array<QByteArray, RowCount> buyValues;
-    std::array<QByteArray, RowCount> sellValues;
-    std::array<long double, RowCount> fresh{};
-    try {
-        for (std::size_t row = 0; row < RowCount; ++row) {
-            const ItemCut &cut = cuts[row];
-            Figures figures = CutFigures(buyCopies[row], sellCopies[row], cut.name, cut.buyPosition,
-                                         cut.sellPosition, cut.width);
-            buyValues[row] = std::move(figures.buy);
-            sellValues[row] = std::move(figures.sell);
-            requirePlain(buyValues[row]);
-            requirePlain(sellValues[row]);
-            if (!source.isGold() && source.yenDivisor != 1 && Sources::Currencies()[row].key == u"JPY") {
-                buyValues[row] = PerUnit(buyValues[row], source.yenDivisor);
-                sellValues[row] = PerUnit(sellValues[row], source.yenDivisor);
-                // A tiny quotient comes out in exponent form, which is no figure to store.
-                requirePlain(buyValues[row]);
-                requirePlain(sellValues[row]);
-            }
-        }
-        for (std::size_t row = 0; row < RowCount; ++row)
-            fresh[row] = WideFigure(buyValues[row]);
-    } catch (const std::exception &e) {
-        fail(RunOutcome::BadFigure, QString::fromStdString(e.what()));
-        storeStampOnly();
-        return result;
-    }
+    const std::array<long double, RowCount> &fresh = cut.fresh;
     for (std::size_t row = 0; row < RowCount; ++row) {
-        result.rows[row].buy = Text(buyValues[row]);
-        result.rows[row].sell = Text(sellValues[row]);
+        result.rows[row].buy = cut.figures.rows[row].buy;
+        result.rows[row].sell = cut.figures.rows[row].sell;
     }
 
     const QString buySection = source.buySection();

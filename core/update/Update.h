@@ -59,6 +59,18 @@ struct UpdateResult
     bool trendsKnown() const { return outcome == RunOutcome::Stored; }
 };
 
+// The figures of a source's downloaded copies (the buy and the sell copy of every
+// sheet row), cut as a run cuts them, with no store and no comparison: outcome
+// Stored when every figure was read, NoRates or BadFigure otherwise.
+struct PageFigures
+{
+    RunOutcome outcome = RunOutcome::Stored;
+    std::array<RowFigures, 11> rows;
+    QString error;
+};
+PageFigures CutPages(int source, const std::array<QByteArray, 11> &buyCopies,
+                     const std::array<QByteArray, 11> &sellCopies);
+
 // The run of source 0..12 (Sources::All()).
 UpdateResult RunUpdate(int source, const RunContext &context);
 

@@ -6,6 +6,7 @@
 #include "gui/calc/CalcBinding.h"
 #include "gui/window/SheetFigures.h"
 #include "core/store/RateStore.h"
+#include "core/history/History.h"
 #include "core/store/TempFolder.h"
 #include "core/net/HttpClient.h"
 #include "core/update/ReaderSteps.h"
@@ -148,6 +149,8 @@ private:
                 showFailure(source, {});
             }
             show(source, slot.result);
+            // Its notice (a paused history) is for the window to show; the run itself has succeeded.
+            m_history.Append(slot.result, QDateTime::currentDateTime());
             m_active[std::size_t(source)] = false;
             if (QAbstractButton *button = builtButton(source))
                 button->setEnabled(true);
@@ -271,6 +274,7 @@ private:
     std::array<bool, Sources::Count> m_active{};
     int m_running = 0;
     bool m_releasing = false;
+    History m_history;
 };
 
 } // namespace

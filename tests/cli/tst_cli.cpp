@@ -62,6 +62,7 @@ class TestCli : public QObject
         Cli::Environment e;
         static_cast<Environment &>(e) = Environment::AllAt(m_server->hostPort());
         e.storePath = m_dir.filePath(QStringLiteral("Kurlar.INI "));
+        e.historyPath = historyFile();
         e.today = PageTime.date();
         return e;
     }
@@ -75,6 +76,7 @@ class TestCli : public QObject
     }
     Outcome cli(const QStringList &args) const { return cli(args, environment()); }
     QString storeFile() const { return m_dir.filePath(QStringLiteral("Kurlar.INI")); }
+    QString historyFile() const { return m_dir.filePath(QStringLiteral("data/history.sqlite")); }
 
 private slots:
     void initTestCase()
@@ -86,6 +88,7 @@ private slots:
     void init()
     {
         QFile::remove(storeFile());
+        QDir(m_dir.filePath(QStringLiteral("data"))).removeRecursively();
         StopFlag = false;
     }
 
@@ -116,6 +119,34 @@ private slots:
                                          << false << 0 << QList<int>{};
         QTest::newRow("best of the lira") << QStringList{u"best"_s, u"TL"_s} << false << 0 << QList<int>{};
         QTest::newRow("unknown city") << QStringList{u"fuel"_s, u"Atlantis"_s} << false << 0 << QList<int>{};
+        const int history = int(Cli::Command::History), backfill = int(Cli::Command::Backfill);
+        QTest::newRow("history of a currency") << QStringList{u"history"_s, u"AkBank"_s, u"eur"_s} << true << history
+                                               << QList<int>{};
+        QTest::newRow("history of a gold kind") << QStringList{u"history"_s, u"altin"_s, u"gram"_s, u"--csv"_s} << true
+                                                << history << QList<int>{};
+        QTest::newRow("history, gold kind at a bank")
+            << QStringList{u"history"_s, u"akbank"_s, u"gram"_s} << false << 0 << QList<int>{};
+        QTest::newRow("history, currency at gold") << QStringList{u"history"_s, u"altin"_s, u"usd"_s} << false << 0
+                                                   << QList<int>{};
+        QTest::newRow("history of the lira") << QStringList{u"history"_s, u"tcmb"_s, u"TRY"_s} << false << 0
+                                             << QList<int>{};
+        QTest::newRow("history, item missing") << QStringList{u"history"_s, u"tcmb"_s} << false << 0 << QList<int>{};
+        QTest::newRow("history, unknown source") << QStringList{u"history"_s, u"yok"_s, u"usd"_s} << false << 0
+                                                 << QList<int>{};
+        QTest::newRow("history, to before from")
+            << QStringList{u"history"_s, u"tcmb"_s, u"usd"_s, u"--from"_s, u"2026-12-02"_s, u"--to"_s, u"2026-12-01"_s}
+            << false << 0 << QList<int>{};
+        QTest::newRow("history, day not ISO") << QStringList{u"history"_s, u"tcmb"_s, u"usd"_s, u"--from"_s, u"1.12.2026"_s}
+                                              << false << 0 << QList<int>{};
+        QTest::newRow("backfill") << QStringList{u"backfill"_s, u"--from"_s, u"2026-11-02"_s, u"--to"_s, u"2026-11-27"_s}
+                                  << true << backfill << QList<int>{};
+        QTest::newRow("backfill, no end") << QStringList{u"backfill"_s, u"--from"_s, u"2026-11-02"_s} << false << 0
+                                          << QList<int>{};
+        QTest::newRow("backfill, a source named")
+            << QStringList{u"backfill"_s, u"tcmb"_s, u"--from"_s, u"2026-11-02"_s, u"--to"_s, u"2026-11-27"_s} << false
+            << 0 << QList<int>{};
+        QTest::newRow("from on update") << QStringList{u"update"_s, u"--from"_s, u"2026-11-02"_s} << false << 0
+                                        << QList<int>{};
         QTest::newRow("help") << QStringList{u"--help"_s} << true << int(Cli::Command::Help) << QList<int>{};
         QTest::newRow("version") << QStringList{u"-v"_s} << true << int(Cli::Command::Version) << QList<int>{};
     }
@@ -167,6 +198,32 @@ private slots:
         QCOMPARE(parsed.request.currency, currency);
         QCOMPARE(parsed.request.source, source);
         QCOMPARE(parsed.request.city, city);
+    }
+
+    void historyArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("euro by its store name") << QStringList{u"history"_s, u"garanti"_s, u"EURO"_s} << 5 << 0 << QDate()
+                                                << QDate();
+        QTest::newRow("Swedish crown, a range")
+            << QStringList{u"history"_s, u"tcmb"_s, u"sek"_s, u"--from"_s, u"2026-11-02"_s, u"--to"_s, u"2026-11-27"_s}
+            << 0 << 10 << QDate(2026, 11, 2) << QDate(2026, 11, 27);
+        QTest::newRow("bracelet, from only") << QStringList{u"history"_s, u"ALTIN"_s, u"Bilezik"_s, u"--from"_s, u"2026-01-01"_s}
+                                             << 12 << 10 << QDate(2026, 1, 1) << QDate();
+    }
+    void historyArguments()
+    {
+        QFETCH(QStringList, args);
+        const Cli::Parsed parsed = Cli::Parse(args);
+        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        QTEST(parsed.request.source, "source");
+        QTEST(parsed.request.row, "row");
+        QTEST(parsed.request.from, "from");
+        QTEST(parsed.request.to, "to");
     }
 
     void defaultBulletinDate()
@@ -330,6 +387,91 @@ private slots:
         const Outcome failed = cli({u"fuel"_s, u"izmir"_s}, dead);
         QCOMPARE(failed.status, int(Cli::SourceFailed));
         QVERIFY(failed.err.contains(u"İzmir"_s));
+    }
+
+    // An update appends what it stored, once per change; history reads it back.
+    void updateFillsHistory()
+    {
+        const Outcome update = cli({u"update"_s, u"akbank"_s, u"tcmb"_s, u"--json"_s});
+        QCOMPARE(update.status, int(Cli::Success));
+        QVERIFY2(update.err.isEmpty(), qPrintable(update.err));
+        const QJsonObject akbankUsd =
+            update.json().value(u"sources").toArray().at(0).toObject().value(u"items").toArray().at(1).toObject();
+        QCOMPARE(cli({u"update"_s, u"akbank"_s}).status, int(Cli::Success)); // unchanged within the minute
+
+        const Outcome h = cli({u"history"_s, u"akbank"_s, u"usd"_s, u"--json"_s});
+        QCOMPARE(h.status, int(Cli::Success));
+        const QJsonObject doc = h.json();
+        QCOMPARE(doc.value(u"source").toString(), u"akbank"_s);
+        QCOMPARE(doc.value(u"item").toString(), u"USD"_s);
+        const QJsonArray points = doc.value(u"points").toArray();
+        QCOMPARE(points.size(), 1);
+        QCOMPARE(points.at(0).toObject().value(u"buy").toDouble(), akbankUsd.value(u"buy").toDouble());
+        QCOMPARE(points.at(0).toObject().value(u"sell").toDouble(), akbankUsd.value(u"sell").toDouble());
+        QVERIFY(QDateTime::fromString(points.at(0).toObject().value(u"stamp").toString(), Qt::ISODate).isValid());
+
+        // The bulletin under its own date; a range that misses it is empty.
+        const QStringList csv = cli({u"history"_s, u"tcmb"_s, u"eur"_s, u"--csv"_s, u"--from"_s, u"2026-12-07"_s,
+                                     u"--to"_s, u"2026-12-07"_s})
+                                    .out.split(u"\r\n"_s, Qt::SkipEmptyParts);
+        QCOMPARE(csv.size(), 2);
+        QCOMPARE(csv.first(), u"Tarih,Alış,Satış,Alındı"_s);
+        QVERIFY2(csv.at(1).startsWith(u"2026-12-07T"_s), qPrintable(csv.at(1)));
+        const Outcome none = cli({u"history"_s, u"tcmb"_s, u"eur"_s, u"--to"_s, u"2026-12-06"_s});
+        QCOMPARE(none.status, int(Cli::Success));
+        QVERIFY(none.out.contains(u"kayıt yok"_s));
+    }
+
+    // Past bulletins: weekdays only, nothing fetched twice, the failed fetch named.
+    void backfill()
+    {
+        const QStringList args{u"backfill"_s, u"--from"_s, u"2026-11-30"_s, u"--to"_s, u"2026-12-08"_s, u"--json"_s};
+        const Outcome first = cli(args);
+        QCOMPARE(first.status, int(Cli::Success));
+        QJsonObject doc = first.json();
+        QCOMPARE(doc.value(u"weekdays").toInt(), 7);
+        QCOMPARE(doc.value(u"stored").toInt(), 6);
+        QCOMPARE(doc.value(u"holidays").toInt(), 1); // the day after the server's today
+        QCOMPARE(doc.value(u"end").toString(), u"done"_s);
+
+        doc = cli(args).json();
+        QCOMPARE(doc.value(u"stored").toInt(), 0);
+        QCOMPARE(doc.value(u"present").toInt(), 6);
+
+        const QJsonArray points = cli({u"history"_s, u"tcmb"_s, u"usd"_s, u"--json"_s, u"--from"_s, u"2026-12-03"_s,
+                                       u"--to"_s, u"2026-12-07"_s})
+                                      .json().value(u"points").toArray();
+        QList<QDate> dates;
+        for (const QJsonValue &p : points)
+            dates << QDateTime::fromString(p.toObject().value(u"stamp").toString(), Qt::ISODate).date();
+        QCOMPARE(dates, (QList<QDate>{QDate(2026, 12, 3), QDate(2026, 12, 4), QDate(2026, 12, 7)}));
+        // Kurlar.INI is the last update's alone.
+        QVERIFY(!QFile::exists(storeFile()));
+
+        Cli::Environment dead = environment();
+        dead.tcmbHost = u"127.0.0.1:1"_s;
+        const Outcome failed = cli({u"backfill"_s, u"--from"_s, u"2026-11-16"_s, u"--to"_s, u"2026-11-20"_s}, dead);
+        QCOMPARE(failed.status, int(Cli::SourceFailed));
+        QVERIFY2(failed.err.contains(u"TCMB"_s) && failed.err.contains(u"16.11.2026"_s), qPrintable(failed.err));
+    }
+
+    // A history that cannot be used: history and backfill say why and end with 3;
+    // an update stores its figures all the same and says it once.
+    void historyUnusable()
+    {
+        writeFile(m_dir.filePath(u"plain"_s), "x");
+        Cli::Environment e = environment();
+        e.historyPath = m_dir.filePath(u"plain/history.sqlite"_s);
+        const Outcome h = cli({u"history"_s, u"akbank"_s, u"usd"_s}, e);
+        QCOMPARE(h.status, int(Cli::StoreUnusable));
+        QVERIFY2(h.err.contains(u"duraklatıldı"_s), qPrintable(h.err));
+        QCOMPARE(cli({u"backfill"_s, u"--from"_s, u"2026-12-01"_s, u"--to"_s, u"2026-12-02"_s}, e).status,
+                 int(Cli::StoreUnusable));
+
+        const Outcome update = cli({u"update"_s, u"akbank"_s, u"garanti"_s, u"tcmb"_s}, e);
+        QCOMPARE(update.status, int(Cli::Success));
+        QCOMPARE(update.err.count(u"duraklatıldı"_s), 1);
+        QVERIFY(!RateStore(storeFile()).ReadString(u"Garanti Alış", u"USD").isEmpty());
     }
 
     // The program as a whole process: help, a usage error, the store's figures.

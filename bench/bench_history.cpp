@@ -1,0 +1,217 @@
+// The history at one million stored figures: appending one full update of the
+// thirteen sources, reading one item's whole series, and the file's bytes per
+// figure, each beside a floor measured in the same run on the same disk: the same
+// rows written and read through the same driver into a plain table, with no
+// comparison, no key order and no bookkeeping.
+// Run by hand from a Release build: bench_history [figures]; TMPDIR picks the disk.
+#include "core/history/History.h"
+#include "core/sources/Sources.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int Rows = Sources::RowCount;
+constexpr int Akbank = 3;
+constexpr int Usd = 1;
+const QDateTime Start(QDate(2020, 1, 6), QTime(9, 0));
+
+double medianMs(int runs, const std::function<void(int)> &operation)
+{
+    std::vector<double> samples;
+    QElapsedTimer timer;
+    for (int i = 0; i < runs; ++i) {
+        timer.start();
+        operation(i);
+        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::nth_element(samples.begin(), samples.begin() + runs / 2, samples.end());
+    return samples[std::size_t(runs / 2)];
+}
+
+// Figures that wander the way rates do: every run moves every figure a little.
+struct Market
+{
+    std::array<std::array<double, Rows>, Sources::Count> level{};
+    QRandomGenerator random{20261207};
+
+    Market()
+    {
+        for (auto &source : level)
+            for (int r = 0; r < Rows; ++r)
+                source[std::size_t(r)] = 1 + 4 * r + random.bounded(1.0);
+    }
+    UpdateResult run(int source, const QDateTime &stamp)
+    {
+        UpdateResult r;
+        r.source = source;
+        r.outcome = RunOutcome::Stored;
+        r.stampDate = stamp.date();
+        r.stampTime = stamp.time();
+        for (int row = 0; row < Rows; ++row) {
+            double &v = level[std::size_t(source)][std::size_t(row)];
+            v *= 1 + (random.bounded(2.0) - 1) * 0.002;
+            r.rows[std::size_t(row)].buy = QString::number(v, 'f', 4);
+            r.rows[std::size_t(row)].sell = QString::number(v * 1.01, 'f', 4);
+        }
+        return r;
+    }
+};
+
+qint64 sizeWithLog(const QString &path)
+{
+    return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 wanted = argc > 1 ? std::max(1000LL, std::atoll(argv[1])) : 1000000;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+
+    // One run of every source every quarter hour, each with moved figures.
+    Market market;
+    const qint64 updates = (wanted / Rows + Sources::Count - 1) / Sources::Count;
+    QElapsedTimer building;
+    building.start();
+    qint64 update = 0;
+    {
+        History history(path);
+        for (; update < updates; ++update)
+            for (int s = 0; s < Sources::Count; ++s) {
+                const QDateTime stamp = Start.addSecs(update * 900 + s);
+                history.Append(market.run(s, stamp), stamp.addMSecs(400));
+            }
+    }
+    std::printf("history: %lld stored figures (%lld updates of 13 sources), built in %.1f s\n",
+                static_cast<long long>(updates * Sources::Count * Rows), static_cast<long long>(updates),
+                double(building.elapsed()) / 1000.0);
+
+    History history(path);
+    const qint64 figures = history.FigureCount().value_or(0);
+    const qint64 fileBytes = QFileInfo(path).size();
+
+    // Appending: thirteen runs, thirteen transactions, as an update of every tab.
+    const int samples = 25;
+    const double append = medianMs(samples, [&](int) {
+        for (int s = 0; s < Sources::Count; ++s) {
+            const QDateTime stamp = Start.addSecs(update * 900 + s);
+            history.Append(market.run(s, stamp), stamp.addMSecs(400));
+        }
+        ++update;
+    });
+    // The same figures again a minute later: only the time they were last seen moves.
+    std::array<UpdateResult, Sources::Count> last;
+    for (int s = 0; s < Sources::Count; ++s)
+        last[std::size_t(s)] = market.run(s, Start.addSecs(update * 900 + s));
+    for (const UpdateResult &r : last)
+        history.Append(r, QDateTime(r.stampDate, r.stampTime));
+    const double unchanged = medianMs(samples, [&](int i) {
+        for (UpdateResult r : last) {
+            const QDateTime stamp = QDateTime(r.stampDate, r.stampTime).addSecs(60 * (i + 1));
+            r.stampDate = stamp.date();
+            r.stampTime = stamp.time();
+            history.Append(r, stamp);
+        }
+    });
+    qsizetype points = 0;
+    const double series = medianMs(samples, [&](int) { points = history.Series(Akbank, Usd)->size(); });
+
+    // The floor: the same rows through the same driver into a plain table.
+    const QString barePath = dir.filePath(QStringLiteral("bare.sqlite"));
+    double bareInsert = 0, bareSelect = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        db.setDatabaseName(barePath);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        QString columns = QStringLiteral("source TEXT, stamp INTEGER, fetched INTEGER");
+        QString marks = QStringLiteral("?, ?, ?");
+        for (int r = 0; r < Rows; ++r) {
+            columns += QStringLiteral(", b%1 TEXT, s%1 TEXT").arg(r);
+            marks += QStringLiteral(", ?, ?");
+        }
+        q.exec(QStringLiteral("CREATE TABLE bare (%1)").arg(columns));
+        q.exec(QStringLiteral("BEGIN"));
+        q.prepare(QStringLiteral("INSERT INTO bare VALUES (%1)").arg(marks));
+        for (qsizetype i = 0; i < points; ++i) {
+            const UpdateResult r = market.run(Akbank, Start.addSecs(i * 900));
+            q.addBindValue(QStringLiteral("akbank"));
+            q.addBindValue(Start.addSecs(i * 900).toSecsSinceEpoch());
+            q.addBindValue(Start.addSecs(i * 900).toMSecsSinceEpoch());
+            for (const RowFigures &f : r.rows) {
+                q.addBindValue(f.buy);
+                q.addBindValue(f.sell);
+            }
+            q.exec();
+        }
+        q.exec(QStringLiteral("COMMIT"));
+
+        bareSelect = medianMs(samples, [&](int) {
+            QSqlQuery s(db);
+            s.setForwardOnly(true);
+            s.exec(QStringLiteral("SELECT stamp, fetched, b1, s1 FROM bare"));
+            QList<History::Point> out;
+            while (s.next())
+                out.append({QDateTime::fromSecsSinceEpoch(s.value(0).toLongLong(), Qt::UTC),
+                            QDateTime::fromMSecsSinceEpoch(s.value(1).toLongLong(), Qt::UTC),
+                            s.value(2).toString(), s.value(3).toString()});
+        });
+        int n = 0;
+        bareInsert = medianMs(samples, [&](int) {
+            for (int s = 0; s < Sources::Count; ++s) {
+                const UpdateResult r = market.run(s, Start);
+                q.exec(QStringLiteral("BEGIN"));
+                q.prepare(QStringLiteral("INSERT INTO bare VALUES (%1)").arg(marks));
+                q.addBindValue(Sources::At(s).id.toString());
+                q.addBindValue(qint64(++n));
+                q.addBindValue(qint64(n));
+                for (const RowFigures &f : r.rows) {
+                    q.addBindValue(f.buy);
+                    q.addBindValue(f.sell);
+                }
+                q.exec();
+                q.exec(QStringLiteral("COMMIT"));
+            }
+        });
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+
+    // What the figures themselves take: key, stamps and the two texts, no page or record overhead.
+    qint64 payload = 0;
+    const QList<History::Point> usd = history.Series(Akbank, Usd).value_or(QList<History::Point>());
+    for (const History::Point &p : usd)
+        payload += p.buy.size() + p.sell.size();
+    const double payloadPerFigure = double(payload) / double(points) + (6.0 + 4 + 6) / Rows;
+
+    std::printf("append one full update (13 runs x 11 figures): %7.3f ms   goal < 5 ms    floor %7.3f ms (%.2fx)\n",
+                append, bareInsert, append / bareInsert);
+    std::printf("append it again unchanged:                      %7.3f ms\n", unchanged);
+    std::printf("read one item's whole series (%lld points):     %7.3f ms   goal < 20 ms   floor %7.3f ms (%.2fx)\n",
+                static_cast<long long>(points), series, bareSelect, series / bareSelect);
+    std::printf("bytes per stored figure (%lld bytes / %lld):    %7.2f      goal <= 40     floor %7.2f (%.2fx)\n",
+                static_cast<long long>(fileBytes), static_cast<long long>(figures), double(fileBytes) / double(figures),
+                payloadPerFigure, double(fileBytes) / double(figures) / payloadPerFigure);
+    std::printf("(file with its log now: %lld bytes)\n", static_cast<long long>(sizeWithLog(path)));
+    return 0;
+}
