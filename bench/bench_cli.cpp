@@ -7,6 +7,7 @@
 //
 //   bench_cli [runs]      (default 10; medians are printed)
 #include "cli/Commands.h"
+#include "cli/Online.h"
 #include "core/net/HttpClient.h"
 #include "core/store/RateStore.h"
 #include "sample-server/SampleServerThread.h"
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     UseProgramLocale();
+    Cli::SetOnlineRunner(&Cli::RunOnline);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const QString dir = QCoreApplication::applicationDirPath();
     const QString cli = dir + QStringLiteral("/../tarvena-cli");
@@ -85,7 +87,8 @@ int main(int argc, char *argv[])
     for (int i = 0; i < runs; ++i) {
         update.push_back(Ms([&] {
             sink.clear();
-            Cli::Main({QStringLiteral("update"), QStringLiteral("akbank")}, env, out, err);
+            if (Cli::Main({QStringLiteral("update"), QStringLiteral("akbank")}, env, out, err) != 0)
+                std::fprintf(stderr, "update akbank failed:\n%s\n", qPrintable(sink));
         }));
         gets.push_back(Ms([&] {
             HttpClient client;

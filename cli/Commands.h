@@ -30,6 +30,14 @@ int Run(const Request &request, const Environment &environment, QTextStream &out
 // The whole program: parse args (without the program's name), run, report.
 int Main(const QStringList &args, const Environment &environment, QTextStream &out, QTextStream &err);
 
+// The commands that need the network or the history (update, fuel, history,
+// backfill). The program loads them from a module of its own at their first use;
+// tests and benchmarks that link them set them here.
+using OnlineRunner = int (*)(const Request &, const Environment &, QTextStream &, QTextStream &);
+void SetOnlineRunner(OnlineRunner runner);
+// The runner of the module at path; nullptr (and why in error) when it cannot be loaded.
+OnlineRunner LoadOnlineModule(const QString &path, QString *error);
+
 // The bulletin an update asks for when no date is given: today's, or on a weekend
 // the last Friday's, as bulletins come out on weekdays only.
 QDate DefaultBulletinDate(QDate today);

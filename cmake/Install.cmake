@@ -54,6 +54,8 @@ if(TARGET tarvena-cli)
     configure_file(${TARVENA_PACKAGING_DIR}/man/tarvena-cli.1.in ${TARVENA_PACKAGING_OUT}/tarvena-cli.1 @ONLY)
     tarvena_gzip(${TARVENA_PACKAGING_OUT}/tarvena-cli.1 ${TARVENA_PACKAGING_OUT}/tarvena-cli.1.gz)
     install(TARGETS tarvena-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # Loaded by the program for its network and history commands, found beside it by a relative path.
+    install(TARGETS tarvena-cli-online LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tarvena)
     install(FILES ${TARVENA_PACKAGING_OUT}/tarvena-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     # Not LIBDIR: systemd looks in lib/systemd/user under /usr and /usr/local, never in a multiarch folder.
     install(FILES ${TARVENA_PACKAGING_DIR}/systemd/tarvena-update.service

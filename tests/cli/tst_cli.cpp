@@ -2,6 +2,7 @@
 // formats and exit statuses, and the store it shares with the window.
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Online.h"
 
 #include "core/store/RateStore.h"
 #include "core/update/StopFlag.h"
@@ -82,6 +83,7 @@ private slots:
     void initTestCase()
     {
         UseProgramLocale();
+        Cli::SetOnlineRunner(&Cli::RunOnline);
         m_server = std::make_unique<ServerThread>(PageTime);
         QVERIFY(m_server->port() != 0);
     }
@@ -474,6 +476,17 @@ private slots:
         QVERIFY(!RateStore(storeFile()).ReadString(u"Garanti Alış", u"USD").isEmpty());
     }
 
+    // The network and history commands come from a module the program loads; the
+    // module answers as the linked code does.
+    void onlineModule()
+    {
+        QString error;
+        const Cli::OnlineRunner runner = Cli::LoadOnlineModule(QStringLiteral(TARVENA_CLI_MODULE), &error);
+        QVERIFY2(runner, qPrintable(error));
+        QVERIFY(!Cli::LoadOnlineModule(m_dir.filePath(u"yok.so"_s), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
     // The program as a whole process: help, a usage error, the store's figures.
     void wholeProgram()
     {
@@ -497,6 +510,14 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
         QCOMPARE(doc.value(u"sources").toArray().at(0).toObject().value(u"source").toString(), u"akbank"_s);
+
+        // A history command: the program loads its module from beside itself.
+        env.insert(u"XDG_DATA_HOME"_s, tmp.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARVENA_CLI), {u"history"_s, u"tcmb"_s, u"usd"_s, u"--json"_s});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QJsonDocument::fromJson(p.readAllStandardOutput()).isObject());
     }
 
     // The window and the command line update different sources at the same moment

@@ -1,0 +1,127 @@
+#include "cli/Common.h"
+
+#include "core/sources/Sources.h"
+#include "core/store/NumberSyntax.h"
+#include "core/store/TempFolder.h"
+
+#include <QLocale>
+
+namespace Cli::Common {
+
+// Names of the rows as a person reads them, sheet order.
+const QStringList CurrencyNames{QStringLiteral("Türk Lirası"), QStringLiteral("Euro"), QStringLiteral("ABD Doları"),
+                                QStringLiteral("Suudi Arabistan Riyali"), QStringLiteral("İngiliz Sterlini"),
+                                QStringLiteral("Japon Yeni"), QStringLiteral("İsviçre Frangı"),
+                                QStringLiteral("Kanada Doları"), QStringLiteral("Norveç Kronu"),
+                                QStringLiteral("Avustralya Doları"), QStringLiteral("Danimarka Kronu"),
+                                QStringLiteral("İsveç Kronu")};
+
+QString storePathOf(const Environment &environment)
+{
+    return environment.storePath.isEmpty() ? TempFolderPath() + QStringLiteral("Kurlar.INI ") : environment.storePath;
+}
+
+QString itemCode(int source, int row)
+{
+    return source == Sources::Gold ? Sources::GoldKinds()[std::size_t(row)].shortName.toString()
+                                   : CodeOfCurrency(row + 1);
+}
+
+QString itemName(int source, int row)
+{
+    return source == Sources::Gold ? Sources::GoldKinds()[std::size_t(row)].key.toString() : CurrencyNames[row + 1];
+}
+
+// A stored or fresh figure as a JSON number; null where it is not one.
+QJsonValue number(const QString &text)
+{
+    const std::optional<double> value = ParseNumber(text, u'.');
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+// Figures as the table shows them to a Turkish reader: decimal comma.
+QString turkishFigure(const QString &text)
+{
+    QString t = text;
+    t.replace(u'.', u',');
+    return t;
+}
+
+QString trendWord(int trend)
+{
+    switch (trend) {
+    case 12: return QStringLiteral("yükseldi");
+    case 13: return QStringLiteral("değişmedi");
+    case 14: return QStringLiteral("düştü");
+    default: return {};
+    }
+}
+
+QString trendKey(int trend)
+{
+    switch (trend) {
+    case 12: return QStringLiteral("rose");
+    case 13: return QStringLiteral("unchanged");
+    case 14: return QStringLiteral("fell");
+    default: return {};
+    }
+}
+
+QString outcomeKey(RunOutcome outcome)
+{
+    switch (outcome) {
+    case RunOutcome::Stored: return QStringLiteral("stored");
+    case RunOutcome::NoBulletin: return QStringLiteral("no-bulletin");
+    case RunOutcome::NoRates: return QStringLiteral("no-rates");
+    case RunOutcome::DownloadFailed: return QStringLiteral("download-failed");
+    case RunOutcome::BadFigure: return QStringLiteral("bad-figure");
+    case RunOutcome::StoreFailed: return QStringLiteral("store-failed");
+    case RunOutcome::Stopped: return QStringLiteral("stopped");
+    }
+    return {};
+}
+
+QString outcomeText(const UpdateResult &result)
+{
+    switch (result.outcome) {
+    case RunOutcome::Stored: return QStringLiteral("güncellendi");
+    case RunOutcome::NoBulletin:
+        return QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı ! (%1)").arg(QLocale().toString(result.stampDate, QLocale::ShortFormat));
+    case RunOutcome::NoRates: return QStringLiteral("Kur bilgisi yok");
+    case RunOutcome::DownloadFailed: return QStringLiteral("sayfa indirilemedi");
+    case RunOutcome::BadFigure: return QStringLiteral("sayfadaki bir kur okunamadı");
+    case RunOutcome::StoreFailed: return QStringLiteral("kur deposuna yazılamadı");
+    case RunOutcome::Stopped: return QStringLiteral("durduruldu");
+    }
+    return {};
+}
+
+// A stamp as the store keeps it ("13.12.2026", "14:05:09") read back in the locale
+// that wrote it; invalid when it cannot be.
+QDateTime stampOf(const QString &date, const QString &time)
+{
+    const QLocale locale;
+    const QDate d = locale.toDate(date, QLocale::ShortFormat);
+    if (!d.isValid())
+        return {};
+    QTime t;
+    for (const QString &format : {locale.timeFormat(QLocale::LongFormat), QStringLiteral("HH:mm:ss"),
+                                  QStringLiteral("H:mm:ss"), locale.timeFormat(QLocale::ShortFormat)}) {
+        t = locale.toTime(time, format);
+        if (t.isValid())
+            break;
+    }
+    return t.isValid() ? QDateTime(d, t) : QDateTime();
+}
+
+QJsonValue isoOrNull(const QDateTime &stamp)
+{
+    return stamp.isValid() ? QJsonValue(stamp.toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null);
+}
+
+void storeError(QTextStream &err, const std::exception &e)
+{
+    err << QStringLiteral("Kur deposu kullanılamıyor: ") << QString::fromLocal8Bit(e.what()) << '\n';
+}
+
+} // namespace Cli::Common

@@ -1,0 +1,10 @@
+#pragma once
+#include "cli/Commands.h"
+
+// The commands that go out to the network or to the history: update, fuel,
+// history and backfill.
+namespace Cli {
+
+int RunOnline(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err);
+
+} // namespace Cli
