@@ -89,6 +89,11 @@ echo "package-check: /usr/bin/tarvena started and drew its window"
 
 if [ -x /usr/bin/tarvena-cli ]; then
     /usr/bin/tarvena-cli --version || fail "tarvena-cli --version failed"
+    # show reads the store only; history loads the installed module and opens a history.
+    TMPDIR="$tmp" /usr/bin/tarvena-cli show akbank --json >/dev/null || fail "tarvena-cli show failed"
+    XDG_DATA_HOME="$tmp/data" /usr/bin/tarvena-cli history tcmb usd --json >/dev/null \
+        || fail "tarvena-cli could not load its module from the installed path"
+    echo "package-check: /usr/bin/tarvena-cli runs and loads its module"
 fi
 
 apt_get purge -y -qq tarvena >/dev/null
