@@ -18,7 +18,9 @@
 // a fresh folder: one RateStore::Edit per source writing the same sections, keys,
 // figures and stamp as its run did. The share is (b) against the full update;
 // (b) against (a) is the store's part of the work that is not the network.
+#include "common/RenameCounter.h"
 #include "sample-server/SampleHttpServer.h"
+#include "sample-server/SampleServerThread.h"
 #include "sample-server/SampleSite.h"
 
 #include "core/net/HttpClient.h"
@@ -44,82 +46,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The sample server on a thread of its own, as in the end-to-end test.
-class ServerThread
-{
-public:
-    ServerThread()
-    {
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this] {
-                m_server = new SampleHttpServer(
-                    [](const SampleRequest &request) { return SampleSite::respond(request, QDateTime::currentDateTime()); },
-                    &m_context);
-                if (m_server->listen(QHostAddress::LocalHost, 0))
-                    m_port = m_server->port();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ServerThread()
-    {
-        QMetaObject::invokeMethod(&m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    Q_DISABLE_COPY_MOVE(ServerThread)
-
-    quint16 port() const { return m_port; }
-    QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    SampleHttpServer *m_server = nullptr;
-    quint16 m_port = 0;
-};
-
-// Replacements of one file name in a folder, seen through inotify.
-class ReplacementCounter
-{
-public:
-    explicit ReplacementCounter(const QString &folder)
-        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        if (m_fd >= 0)
-            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CREATE);
-    }
-    ~ReplacementCounter()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Q_DISABLE_COPY_MOVE(ReplacementCounter)
-    bool isValid() const { return m_fd >= 0; }
-    int count(const QByteArray &name)
-    {
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            for (ssize_t at = 0; at < n;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if (event->len > 0 && name == event->name)
-                    ++m_count;
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-        return m_count;
-    }
-
-private:
-    int m_fd;
-    int m_count = 0;
-};
 
 double median(std::vector<double> values)
 {
@@ -219,7 +145,7 @@ int main(int argc, char *argv[])
 
         // The pages as the network gave them, for the second pass.
         QHash<QString, QByteArray> pages;
-        ReplacementCounter counter(netDir.path());
+        RenameCounter counter(netDir.path());
         std::vector<std::unique_ptr<HttpClient>> clients;
         const Pass net = fullUpdate(server.hostPort(), netDir.filePath(storeName + QLatin1Char(' ')), [&](int) -> Get {
             clients.push_back(std::make_unique<HttpClient>());

@@ -25,6 +25,17 @@ namespace {
 
 using namespace Common;
 
+// The store as one read; nothing (and the reason on err) when its folder is refused.
+std::optional<RateStoreSnapshot> readStore(const Environment &environment, QTextStream &err)
+{
+    try {
+        return RateStore(storePathOf(environment)).Snapshot();
+    } catch (const std::exception &e) {
+        storeError(err, e);
+        return std::nullopt;
+    }
+}
+
 OnlineRunner &onlineRunner()
 {
     static OnlineRunner runner = nullptr;
@@ -35,13 +46,10 @@ OnlineRunner &onlineRunner()
 
 int show(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
 {
-    RateStoreSnapshot store;
-    try {
-        store = RateStore(storePathOf(environment)).Snapshot();
-    } catch (const std::exception &e) {
-        storeError(err, e);
+    const std::optional<RateStoreSnapshot> read = readStore(environment, err);
+    if (!read)
         return StoreUnusable;
-    }
+    const RateStoreSnapshot &store = *read;
     const bool csv = request.format == Format::Csv;
     Table table({QStringLiteral("Kaynak"), QStringLiteral("Cins"), QStringLiteral("Alış"), QStringLiteral("Satış"),
                  QStringLiteral("Güncelleme")},
@@ -71,17 +79,7 @@ int show(const Request &request, const Environment &environment, QTextStream &ou
                                    {QStringLiteral("stamp"), isoOrNull(stamp)},
                                    {QStringLiteral("items"), items}});
     }
-    switch (request.format) {
-    case Format::Json:
-        WriteJson(out, QJsonDocument(QJsonObject{{QStringLiteral("sources"), sources}}));
-        break;
-    case Format::Csv:
-        table.writeCsv(out);
-        break;
-    case Format::Table:
-        table.writeAligned(out);
-        break;
-    }
+    Print(out, request.format, table, QJsonObject{{QStringLiteral("sources"), sources}});
     return Success;
 }
 
@@ -89,13 +87,10 @@ int show(const Request &request, const Environment &environment, QTextStream &ou
 
 int convert(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
 {
-    RateStoreSnapshot store;
-    try {
-        store = RateStore(storePathOf(environment)).Snapshot();
-    } catch (const std::exception &e) {
-        storeError(err, e);
+    const std::optional<RateStoreSnapshot> read = readStore(environment, err);
+    if (!read)
         return StoreUnusable;
-    }
+    const RateStoreSnapshot &store = *read;
     const Sources::Source &source = Sources::At(request.source);
     // The calculator's figures: the stored buy rates, its defaults where none is stored.
     if (store.ReadString(source.stampSection, u"Tarih").isEmpty())
@@ -120,23 +115,14 @@ int convert(const Request &request, const Environment &environment, QTextStream 
                                    {QStringLiteral("name"), CurrencyNames[i]},
                                    {QStringLiteral("amount"), known ? QJsonValue(double(value)) : QJsonValue()}});
     }
-    switch (request.format) {
-    case Format::Json:
-        WriteJson(out, QJsonDocument(QJsonObject{{QStringLiteral("source"), source.id.toString()},
-                                                 {QStringLiteral("amount"), request.amount},
-                                                 {QStringLiteral("currency"), CodeOfCurrency(request.currency)},
-                                                 {QStringLiteral("results"), results}}));
-        break;
-    case Format::Csv:
-        table.writeCsv(out);
-        break;
-    case Format::Table:
-        out << QStringLiteral("%1 %2, %3 kurlarıyla:\n")
-                   .arg(CrossRates::FormatPattern(request.amount, 4, u',', u'.'), CodeOfCurrency(request.currency),
-                        source.caption);
-        table.writeAligned(out);
-        break;
-    }
+    Print(out, request.format, table,
+          QJsonObject{{QStringLiteral("source"), source.id.toString()},
+                      {QStringLiteral("amount"), request.amount},
+                      {QStringLiteral("currency"), CodeOfCurrency(request.currency)},
+                      {QStringLiteral("results"), results}},
+          QStringLiteral("%1 %2, %3 kurlarıyla:")
+              .arg(CrossRates::FormatPattern(request.amount, 4, u',', u'.'), CodeOfCurrency(request.currency),
+                   source.caption));
     return Success;
 }
 
@@ -144,13 +130,10 @@ int convert(const Request &request, const Environment &environment, QTextStream 
 
 int best(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
 {
-    RateStoreSnapshot store;
-    try {
-        store = RateStore(storePathOf(environment)).Snapshot();
-    } catch (const std::exception &e) {
-        storeError(err, e);
+    const std::optional<RateStoreSnapshot> read = readStore(environment, err);
+    if (!read)
         return StoreUnusable;
-    }
+    const RateStoreSnapshot &store = *read;
     const int row = request.currency - 1;
     const QStringView key = Sources::Currencies()[std::size_t(row)].key;
 
@@ -241,27 +224,16 @@ int best(const Request &request, const Environment &environment, QTextStream &ou
         }
         entries.append(entry);
     }
-    switch (request.format) {
-    case Format::Json: {
-        QJsonObject doc{{QStringLiteral("currency"), CodeOfCurrency(request.currency)},
-                        {QStringLiteral("bestBuy"), QJsonArray::fromStringList(bestBuyAt)},
-                        {QStringLiteral("bestSell"), QJsonArray::fromStringList(bestSellAt)},
-                        {QStringLiteral("sources"), entries}};
-        if (request.amountGiven)
-            doc.insert(QStringLiteral("amount"), request.amount);
-        WriteJson(out, QJsonDocument(doc));
-        break;
-    }
-    case Format::Csv:
-        table.writeCsv(out);
-        break;
-    case Format::Table:
-        out << CodeOfCurrency(request.currency) << QStringLiteral(": en ucuz alış ")
-            << (bestBuyAt.isEmpty() ? QStringLiteral("yok") : figure(lowestSell)) << QStringLiteral(", en iyi satış ")
-            << (bestSellAt.isEmpty() ? QStringLiteral("yok") : figure(highestBuy)) << '\n';
-        table.writeAligned(out);
-        break;
-    }
+    QJsonObject doc{{QStringLiteral("currency"), CodeOfCurrency(request.currency)},
+                    {QStringLiteral("bestBuy"), QJsonArray::fromStringList(bestBuyAt)},
+                    {QStringLiteral("bestSell"), QJsonArray::fromStringList(bestSellAt)},
+                    {QStringLiteral("sources"), entries}};
+    if (request.amountGiven)
+        doc.insert(QStringLiteral("amount"), request.amount);
+    Print(out, request.format, table, doc,
+          CodeOfCurrency(request.currency) + QStringLiteral(": en ucuz alış ")
+              + (bestBuyAt.isEmpty() ? QStringLiteral("yok") : figure(lowestSell)) + QStringLiteral(", en iyi satış ")
+              + (bestSellAt.isEmpty() ? QStringLiteral("yok") : figure(highestBuy)));
     if (bestBuyAt.isEmpty() && bestSellAt.isEmpty())
         err << QStringLiteral("Saklanmış kur yok: önce \"tarvena-cli update\" çalıştırın.\n");
     return Success;

@@ -126,18 +126,7 @@ int update(const Request &request, const Environment &environment, QTextStream &
         sources.append(entry);
     }
 
-    switch (request.format) {
-    case Format::Json:
-        WriteJson(out, QJsonDocument(QJsonObject{{QStringLiteral("sources"), sources}}));
-        break;
-    case Format::Csv:
-        table.writeCsv(out);
-        break;
-    case Format::Table:
-        if (!table.isEmpty())
-            table.writeAligned(out);
-        break;
-    }
+    Print(out, request.format, table, QJsonObject{{QStringLiteral("sources"), sources}});
     return status;
 }
 
@@ -173,19 +162,9 @@ int fuel(const Request &request, const Environment &environment, QTextStream &ou
                                   {QStringLiteral("text"), row.description},
                                   {QStringLiteral("price"), value ? QJsonValue(*value) : QJsonValue()}});
     }
-    switch (request.format) {
-    case Format::Json:
-        WriteJson(out, QJsonDocument(QJsonObject{{QStringLiteral("city"), city.text.toString()},
-                                                 {QStringLiteral("prices"), prices}}));
-        break;
-    case Format::Csv:
-        table.writeCsv(out);
-        break;
-    case Format::Table:
-        out << city.text << '\n';
-        table.writeAligned(out);
-        break;
-    }
+    Print(out, request.format, table,
+          QJsonObject{{QStringLiteral("city"), city.text.toString()}, {QStringLiteral("prices"), prices}},
+          city.text.toString());
     return Success;
 }
 
@@ -235,24 +214,13 @@ int history(const Request &request, const Environment &environment, QTextStream 
                                   {QStringLiteral("buy"), number(p.buy)},
                                   {QStringLiteral("sell"), number(p.sell)}});
     }
-    switch (request.format) {
-    case Format::Json:
-        WriteJson(out, QJsonDocument(QJsonObject{{QStringLiteral("source"), source.id.toString()},
-                                                 {QStringLiteral("item"), itemCode(request.source, request.row)},
-                                                 {QStringLiteral("name"), itemName(request.source, request.row)},
-                                                 {QStringLiteral("points"), points}}));
-        break;
-    case Format::Csv:
-        table.writeCsv(out);
-        break;
-    case Format::Table:
-        out << source.caption << QStringLiteral(", ") << itemName(request.source, request.row) << '\n';
-        if (table.isEmpty())
-            out << QStringLiteral("Bu aralıkta kayıt yok.\n");
-        else
-            table.writeAligned(out);
-        break;
-    }
+    Print(out, request.format, table,
+          QJsonObject{{QStringLiteral("source"), source.id.toString()},
+                      {QStringLiteral("item"), itemCode(request.source, request.row)},
+                      {QStringLiteral("name"), itemName(request.source, request.row)},
+                      {QStringLiteral("points"), points}},
+          source.caption.toString() + QStringLiteral(", ") + itemName(request.source, request.row),
+          QStringLiteral("Bu aralıkta kayıt yok.\n"));
     return Success;
 }
 

@@ -69,4 +69,25 @@ void WriteJson(QTextStream &out, const QJsonDocument &document)
     out << QString::fromUtf8(document.toJson(QJsonDocument::Indented));
 }
 
+void Print(QTextStream &out, Format format, const Table &table, const QJsonObject &document, const QString &heading,
+           const QString &whenEmpty)
+{
+    switch (format) {
+    case Format::Json:
+        WriteJson(out, QJsonDocument(document));
+        return;
+    case Format::Csv:
+        table.writeCsv(out);
+        return;
+    case Format::Table:
+        if (!heading.isEmpty())
+            out << heading << '\n';
+        if (table.isEmpty())
+            out << whenEmpty;
+        else
+            table.writeAligned(out);
+        return;
+    }
+}
+
 } // namespace Cli

@@ -1,5 +1,8 @@
 #pragma once
+#include "cli/CommandLine.h"
+
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,5 +31,11 @@ private:
 };
 
 void WriteJson(QTextStream &out, const QJsonDocument &document);
+
+// A command's answer in the format asked for: the document, the CSV rows, or for
+// people a heading line (when given) and the aligned table, whenEmpty in its place
+// when it has no rows.
+void Print(QTextStream &out, Format format, const Table &table, const QJsonObject &document,
+           const QString &heading = {}, const QString &whenEmpty = {});
 
 } // namespace Cli
