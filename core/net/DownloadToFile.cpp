@@ -59,16 +59,14 @@ public:
             QMetaObject::invokeMethod(this, [this] { finish(false); }, Qt::QueuedConnection);
             return;
         }
-        m_address = address;
         auto *manager = new QNetworkAccessManager(this);
         QNetworkRequest request(address);
         request.setTransferTimeout(m_timeoutMs);
         // The feeds are fetched from compiled hosts: a moved path on the same server is
         // followed, but no answer may send the program to another server or scheme.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
         request.setMaximumRedirectsAllowed(DownloadMaxRedirects);
         m_reply = manager->get(request);
-        connect(m_reply, &QNetworkReply::redirected, this, &FileDownload::redirected);
         connect(m_reply, &QNetworkReply::readyRead, this, &FileDownload::readChunk);
         connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64 total) {
             if (total > DownloadMaxBytes)
@@ -102,19 +100,6 @@ private:
     {
         const int code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         return code >= 300 && code < 400;
-    }
-
-    // Compared with the first address: the reply's own already names the target.
-    void redirected(const QUrl &target)
-    {
-        const QString scheme = m_address.scheme();
-        const int defaultPort = scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
-        if (target.scheme().compare(scheme, Qt::CaseInsensitive) == 0
-            && target.host().compare(m_address.host(), Qt::CaseInsensitive) == 0
-            && target.port(defaultPort) == m_address.port(defaultPort))
-            emit m_reply->redirectAllowed();
-        else
-            fail();
     }
 
     void readChunk()
@@ -172,7 +157,6 @@ private:
     int m_timeoutMs;
     QByteArray *m_written;
     QByteArray m_body;
-    QUrl m_address;
     QNetworkReply *m_reply = nullptr;
     qint64 m_received = 0;
     bool m_failed = false;
