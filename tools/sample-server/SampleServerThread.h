@@ -3,48 +3,53 @@
 #include "sample-server/SampleSite.h"
 
 #include <QDateTime>
-#include <QObject>
+#include <QHostAddress>
+#include <QSemaphore>
 #include <QString>
 #include <QThread>
 
+#include <atomic>
+#include <memory>
+
 // The sample server on a thread of its own, for tests and benchmarks whose own
-// thread waits for downloads.
-class ServerThread
+// thread waits for downloads. What the thread needs is set before it starts and
+// the port comes back as an atomic: Qt's own hand-overs are invisible to the
+// thread sanitizer.
+class ServerThread final : public QThread
 {
 public:
     // now: the moment the pages show; invalid for the clock's.
     explicit ServerThread(const QDateTime &now = {})
+        : m_now(now)
     {
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this, now] {
-                m_server = new SampleHttpServer(
-                    [now](const SampleRequest &request) {
-                        return SampleSite::respond(request, now.isValid() ? now : QDateTime::currentDateTime());
-                    },
-                    &m_context);
-                if (m_server->listen(QHostAddress::LocalHost, 0))
-                    m_port = m_server->port();
-            },
-            Qt::BlockingQueuedConnection);
+        start();
+        m_ready.acquire();
     }
-    ~ServerThread()
+    ~ServerThread() override
     {
-        QMetaObject::invokeMethod(&m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
+        quit();
+        wait();
     }
     Q_DISABLE_COPY_MOVE(ServerThread)
 
-    quint16 port() const { return m_port; }
-    QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    quint16 port() const { return m_port.load(); }
+    QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+
+protected:
+    void run() override
+    {
+        const QDateTime now = m_now;
+        auto server = std::make_unique<SampleHttpServer>([now](const SampleRequest &request) {
+            return SampleSite::respond(request, now.isValid() ? now : QDateTime::currentDateTime());
+        });
+        if (server->listen(QHostAddress::LocalHost, 0))
+            m_port.store(server->port());
+        m_ready.release();
+        exec();
+    }
 
 private:
-    QThread m_thread;
-    QObject m_context;
-    SampleHttpServer *m_server = nullptr;
-    quint16 m_port = 0;
+    const QDateTime m_now;
+    std::atomic<quint16> m_port{0};
+    QSemaphore m_ready;
 };
-
