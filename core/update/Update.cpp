@@ -147,6 +147,12 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
 
     UpdateResult result;
     result.source = sourceIndex;
+    // No store to compare with and write to: nothing is asked of the server.
+    if (context.storePath.isEmpty()) {
+        result.outcome = RunOutcome::StoreFailed;
+        result.error = QStringLiteral("no store");
+        return result;
+    }
     if (bulletin) {
         result.stampDate = context.bulletinDate;
         result.stampTime = context.startTime;

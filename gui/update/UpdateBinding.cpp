@@ -30,6 +30,7 @@ struct RunSlot
     int timeoutMs = 0;
     UpdateResult result;
     QString stampBefore; // the stamp label's text before the run: the last good update
+    QString storePath;   // the store in the folder the button found usable
 };
 
 // Why a run failed, in a few Turkish words.
@@ -108,7 +109,15 @@ private:
         worker->OnStart = [this, source, &slot, &info] {
             slot.context.hostPort = m_form.environment().pageHost(info.kind);
             slot.timeoutMs = m_form.environment().httpTimeoutMs;
-            slot.context.storePath = TempFolderPath() + QStringLiteral("Kurlar.INI ");
+            // Found by the button just before; a start cannot fail half way. Without
+            // one the run finds no store and ends as a refused write.
+            if (slot.storePath.isEmpty()) {
+                try {
+                    slot.storePath = TempFolderPath() + QStringLiteral("Kurlar.INI ");
+                } catch (const std::exception &) {
+                }
+            }
+            slot.context.storePath = slot.storePath;
             slot.context.startTime = QTime::currentTime();
             slot.result = {};
             // The stamp shows the run's start; the central bank's is the bulletin's date.
@@ -178,7 +187,7 @@ private:
                 return;
             // A folder the program refuses is said on the tab, where the user acted.
             try {
-                TempFolderPath();
+                m_slots[std::size_t(source)].storePath = TempFolderPath() + QStringLiteral("Kurlar.INI ");
             } catch (const std::exception &e) {
                 showFailure(source, QString::fromUtf8(e.what()));
                 return;

@@ -153,6 +153,7 @@ private slots:
     void stopFlag();
     void storeWriteRefused();
     void oneReplacementPerRun();
+    void noStore();
 
     void tcmbRun_data();
     void tcmbRun();
@@ -720,6 +721,17 @@ void TestReaders::storeWriteRefused()
     QCOMPARE(result.outcome, RunOutcome::StoreFailed);
     QVERIFY(result.error.startsWith(u"Unable to write to "_qs));
     QVERIFY(!result.trendsKnown());
+}
+
+// A run without a store asks nothing of the server and writes nowhere.
+void TestReaders::noStore()
+{
+    serveSampleFiles();
+    RunContext context;
+    context.get = [](const QString &, const QString &, QDeadlineTimer) -> QByteArray { throw HttpError("asked"); };
+    const UpdateResult result = RunUpdate(AkBank, context);
+    QCOMPARE(result.outcome, RunOutcome::StoreFailed);
+    QVERIFY(m_server->requests().isEmpty());
 }
 
 // Each run replaces the store once, with all its figures and its stamp.
