@@ -84,8 +84,8 @@ public:
         connect(&form, &TFormMain::closeQueried, group, &TBMDThreadGroup::stopAll);
     }
 
-    // Runs still active are waited for while the whole window is there; no new
-    // run starts afterwards.
+    // Runs still active are stopped and waited for while the whole window is
+    // there; no new run starts afterwards.
     void releaseAll()
     {
         m_releasing = true;
