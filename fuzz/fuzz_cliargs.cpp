@@ -46,6 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (r.sources.isEmpty())
             Fuzz::Fail("no source to work on", args.join(u' '));
         break;
+    case Cli::Command::History:
+        if (r.source < 0 || r.source >= Sources::Count || r.row < 0 || r.row >= Sources::RowCount)
+            Fuzz::Fail("history out of range", args.join(u' '));
+        if (r.from.isValid() && r.to.isValid() && r.from > r.to)
+            Fuzz::Fail("history range backwards", args.join(u' '));
+        break;
+    case Cli::Command::Backfill:
+        if (!r.from.isValid() || !r.to.isValid() || r.from > r.to)
+            Fuzz::Fail("backfill without a range", args.join(u' '));
+        break;
     case Cli::Command::Help:
     case Cli::Command::Version:
         break;
