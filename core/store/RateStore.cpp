@@ -279,6 +279,14 @@ QString normalisedPath(const QString &path)
     return QFileInfo(p).absoluteFilePath();
 }
 
+// A key's value in an INI text, as a read of the file finds it.
+QString valueIn(QByteArrayView data, QStringView section, QStringView key, const QString &defaultValue)
+{
+    const std::vector<Line> lines = splitLines(data);
+    const Location loc = locate(data, lines, ToWin1254(section), ToWin1254(key));
+    return loc.keyLine < 0 ? defaultValue : FromWin1254(loc.value);
+}
+
 double toFloat(const QString &text, double defaultValue)
 {
     if (text.isEmpty())
@@ -308,13 +316,7 @@ RateStore RateStore::Default()
 QString RateStore::ReadString(QStringView section, QStringView key, const QString &defaultValue) const
 {
     const std::optional<QByteArray> data = readFile(m_path);
-    if (!data)
-        return defaultValue;
-    const std::vector<Line> lines = splitLines(*data);
-    const Location loc = locate(*data, lines, ToWin1254(section), ToWin1254(key));
-    if (loc.keyLine < 0)
-        return defaultValue;
-    return FromWin1254(loc.value);
+    return data ? valueIn(*data, section, key, defaultValue) : defaultValue;
 }
 
 double RateStore::ReadFloat(QStringView section, QStringView key, double defaultValue) const
@@ -362,11 +364,7 @@ void RateStore::Edit(const std::function<void(RateStoreEdit &)> &edit)
 
 QString RateStoreEdit::ReadString(QStringView section, QStringView key, const QString &defaultValue) const
 {
-    const std::vector<Line> lines = splitLines(m_data);
-    const Location loc = locate(m_data, lines, ToWin1254(section), ToWin1254(key));
-    if (loc.keyLine < 0)
-        return defaultValue;
-    return FromWin1254(loc.value);
+    return valueIn(m_data, section, key, defaultValue);
 }
 
 double RateStoreEdit::ReadFloat(QStringView section, QStringView key, double defaultValue) const
