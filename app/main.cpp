@@ -1,3 +1,4 @@
+#include "gui/window/FirstPaint.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/MenuActions.h"
 #include "gui/window/Program.h"
@@ -5,6 +6,8 @@
 #include "gui/supporters/SupportersWindow.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -16,9 +19,20 @@ int main(int argc, char *argv[])
         environment.adHost = QStringLiteral("127.0.0.1:1");
 
     TFormMain formMain(environment);
-    TForm1 form1(environment);
-    InstallMenuActions(formMain, form1);
+    // The hidden supporters window fetches its page when it is made: after the main
+    // window is on the screen, or at once if the menu asks for it before.
+    std::unique_ptr<TForm1> form1;
+    const auto supporters = [&form1, &environment]() -> TForm1 & {
+        if (!form1)
+            form1 = std::make_unique<TForm1>(environment);
+        return *form1;
+    };
+    InstallMenuActions(formMain, supporters);
+    AfterFirstPaint(formMain, supporters);
     ExitWhenShown(formMain);
     formMain.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Before the main window, which the supporters window may be kept above.
+    form1.reset();
+    return status;
 }

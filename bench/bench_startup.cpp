@@ -70,13 +70,13 @@ double childrenCpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-bool runOnce(const QString &program, Sample &sample)
+bool runOnce(const QString &program, Sample &sample, const QStringList &arguments = {})
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const double cpuBefore = childrenCpuMs();
     const long long start = monotonicNs();
-    child.start(program, {});
+    child.start(program, arguments);
     if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return false;
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
@@ -132,14 +132,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s or %s did not report its first paint\n", qPrintable(program), qPrintable(empty));
         return 1;
     }
-    std::vector<Sample> floor, full;
+    // The same empty window with one line of text: what drawing any text at all
+    // costs (the font configuration is read and a font loaded), which no window
+    // with words in it can avoid.
+    const QStringList oneLine{QStringLiteral("--one-label")};
+    std::vector<Sample> floor, text, full;
     for (int i = 0; i < runs; ++i) {
-        Sample e, f;
-        if (!runOnce(empty, e) || !runOnce(program, f)) {
+        Sample e, t, f;
+        if (!runOnce(empty, e) || !runOnce(empty, t, oneLine) || !runOnce(program, f)) {
             std::fprintf(stderr, "run %d failed\n", i + 1);
             return 1;
         }
         floor.push_back(e);
+        text.push_back(t);
         full.push_back(f);
     }
 
@@ -148,7 +153,11 @@ int main(int argc, char **argv)
     const double floorMiB = medianOf(floor, &Sample::mib), fullMiB = medianOf(full, &Sample::mib);
     std::printf("medians of %d whole-process starts (start to first paint of the shown window)\n", runs);
     std::printf("                        time ms   CPU ms   peak MiB\n");
+    const double textMs = medianOf(text, &Sample::ms), textCpu = medianOf(text, &Sample::cpuMs);
+    const double textMiB = medianOf(text, &Sample::mib);
     std::printf("empty QMainWindow       %7.1f  %7.1f   %8.1f\n", floorMs, floorCpu, floorMiB);
+    std::printf("  the same, one label   %7.1f  %7.1f   %8.1f   (ratios %.2f, CPU %.2f, memory %.2f)\n", textMs,
+                textCpu, textMiB, textMs / floorMs, textCpu / floorCpu, textMiB / floorMiB);
     std::printf("tarvena, restored       %7.1f  %7.1f   %8.1f\n", fullMs, fullCpu, fullMiB);
     std::printf("ratio time   %.2f (goal <= 1.3); CPU time %.2f\n", fullMs / floorMs, fullCpu / floorCpu);
     std::printf("ratio memory %.2f (goal <= 1.3)\n", fullMiB / floorMiB);

@@ -1,6 +1,7 @@
 #include "gui/adv/LinkBar.h"
 #include "core/adv/AdvFeedReader.h"
 #include "core/net/DownloadToFile.h"
+#include "gui/window/FirstPaint.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/MessageBox.h"
 #include "gui/window/Shell.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -109,7 +111,11 @@ protected:
         // The program's own showing (the start, a restore from the tray), not the
         // window system's mapping of a minimized window.
         if (watched == &m_form && event->type() == QEvent::Show && !event->spontaneous()) {
-            FormShow();
+            // The feed can wait until the window is on the screen.
+            AfterFirstPaint(m_form, [self = QPointer(this)] {
+                if (self)
+                    self->FormShow();
+            });
         } else if (watched == m_label && event->type() == QEvent::ToolTip) {
             return true;
         } else if (watched == m_label && m_clickAttached && event->type() == QEvent::MouseButtonRelease) {

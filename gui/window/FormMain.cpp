@@ -4,6 +4,7 @@
 #include "gui/calc/CalcBinding.h"
 #include "gui/fuel/FuelTab.h"
 #include "gui/update/UpdateBinding.h"
+#include "gui/window/FirstPaint.h"
 #include "gui/window/FlashingLabel.h"
 #include "gui/window/Accessibility.h"
 #include "gui/window/ControlTables.h"
@@ -26,6 +27,8 @@ TFormMain::TFormMain(WindowEnvironment environment, QWidget *parent)
     // Before anything is read or shown: every number of the program goes by it.
     SetDecimalSeparator(QLatin1Char('.'));
     buildControls();
+    // Its advertisement waits for the first paint, and asks from within a Show.
+    WatchFirstPaint(*this);
     control<TFlashingLabel>("FlashingLabel1")->setBeep(m_environment.beep);
     InstallCalculators(*this);
     InstallWorkers(*this);

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QFont>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -31,7 +32,10 @@ QImage flag(const char *file)
 {
     ensureResources();
     QImage picture = Pictures::canvas(Side);
-    const QImage source(QStringLiteral(":/images/flags/%1.png").arg(QLatin1String(file)));
+    // Read as what it is: guessing would load every image format module at start.
+    QImageReader reader(QStringLiteral(":/images/flags/%1.png").arg(QLatin1String(file)), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage source = reader.read();
     if (source.isNull())
         return picture;
     const QImage fitted = source.width() > Side || source.height() > Side

@@ -28,23 +28,34 @@ void WebSayfas1Click(const WindowEnvironment &environment)
     Shell::open(environment, QUrl(QStringLiteral("http://") + environment.siteHost));
 }
 
-void Destekleyenler1Click(TFormMain &form, TForm1 &form1)
+void Destekleyenler1Click(TFormMain &form, const SupportersWindow &supporters)
 {
+    TForm1 &form1 = supporters();
     // Kept above the main window without handing it the ownership of Form1.
     form1.winId();
     if (QWindow *own = form1.windowHandle(); own && form.windowHandle())
         own->setTransientParent(form.windowHandle());
     form1.exec();
 }
-}
 
-void InstallMenuActions(TFormMain &form, TForm1 &form1)
+void install(TFormMain &form, QObject &context, const SupportersWindow &supporters)
 {
     if (auto *action = form.findChild<QAction *>(QStringLiteral("eMailGnder1")))
         QObject::connect(action, &QAction::triggered, &form, [&form] { eMailGnder1Click(form.environment()); });
     if (auto *action = form.findChild<QAction *>(QStringLiteral("WebSayfas1")))
         QObject::connect(action, &QAction::triggered, &form, [&form] { WebSayfas1Click(form.environment()); });
     if (auto *action = form.findChild<QAction *>(QStringLiteral("Destekleyenler1")))
-        QObject::connect(action, &QAction::triggered, &form1,
-                         [&form, &form1] { Destekleyenler1Click(form, form1); });
+        QObject::connect(action, &QAction::triggered, &context,
+                         [&form, supporters] { Destekleyenler1Click(form, supporters); });
+}
+}
+
+void InstallMenuActions(TFormMain &form, TForm1 &form1)
+{
+    install(form, form1, [&form1]() -> TForm1 & { return form1; });
+}
+
+void InstallMenuActions(TFormMain &form, SupportersWindow supporters)
+{
+    install(form, form, supporters);
 }

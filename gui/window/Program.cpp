@@ -1,5 +1,6 @@
 #include "gui/window/Program.h"
 
+#include "gui/window/ProgramStyle.h"
 #include "core/store/RateStore.h"
 
 #include <QApplication>
@@ -65,4 +66,5 @@ void InitApplication()
     QApplication::setDesktopFileName(QStringLiteral("org.tarvena.Tarvena"));
     InstallTurkishTexts();
     UseProgramLocale();
+    QApplication::setStyle(new TProgramStyle);
 }

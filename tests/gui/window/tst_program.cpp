@@ -1,4 +1,5 @@
 #include "core/adv/AdvFeedReader.h"
+#include "gui/window/FirstPaint.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/Program.h"
 #include "gui/window/WindowEnvironment.h"
@@ -92,6 +93,47 @@ private slots:
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), QStringLiteral("Yanlış Değer!"),
                         QMessageBox::Ok);
         QCOMPARE(box.button(QMessageBox::Ok)->text().remove(u'&'), QStringLiteral("Tamam"));
+    }
+
+    // What waits for the window to be on the screen: not run before its first paint,
+    // run once after it in the order asked, at once (queued) when asked later, and
+    // run anyway when the window is never painted.
+    void workAfterFirstPaint()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        bool painted = false;
+        struct Watch : QObject
+        {
+            bool &painted;
+            explicit Watch(bool &p) : painted(p) {}
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                painted = painted || event->type() == QEvent::Paint;
+                return false;
+            }
+        } watch(painted);
+        window.installEventFilter(&watch);
+        QStringList done;
+        AfterFirstPaint(window, [&] { done << (painted ? QStringLiteral("a") : QStringLiteral("a too early")); });
+        AfterFirstPaint(window, [&] { done << QStringLiteral("b"); });
+        QCoreApplication::processEvents();
+        QVERIFY(done.isEmpty());
+        window.show();
+        QTRY_COMPARE(done, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        window.update();
+        QTest::qWait(50);
+        QCOMPARE(done.size(), 2);
+        AfterFirstPaint(window, [&] { done << QStringLiteral("c"); });
+        QCOMPARE(done.size(), 2);
+        QTRY_COMPARE(done.size(), 3);
+
+        QWidget hidden;
+        bool ran = false;
+        AfterFirstPaint(hidden, [&] { ran = true; });
+        QTest::qWait(200);
+        QVERIFY(!ran);
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 3000);
     }
 };
 
