@@ -270,15 +270,19 @@ bool ComparisonSortModel::lessThan(const QModelIndex &left, const QModelIndex &r
     const QVariant b = right.data(sortRole());
     // An empty cell says nothing: below the others whichever way the column is sorted.
     const bool descending = sortOrder() == Qt::DescendingOrder;
+    // Equal cells keep the sources' order, whichever way the column is sorted.
+    const bool inSourceOrder = descending ? left.row() > right.row() : left.row() < right.row();
     if (!a.isValid() || !b.isValid()) {
         if (a.isValid() == b.isValid())
-            return left.row() < right.row();
+            return inSourceOrder;
         return descending ? !a.isValid() : !b.isValid();
     }
-    if (a.userType() == QMetaType::QString && b.userType() == QMetaType::QString)
-        return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
+    if (a.userType() == QMetaType::QString && b.userType() == QMetaType::QString) {
+        const int c = QString::localeAwareCompare(a.toString(), b.toString());
+        return c == 0 ? inSourceOrder : c < 0;
+    }
     const QPartialOrdering order = QVariant::compare(a, b);
     if (order == QPartialOrdering::Equivalent || order == QPartialOrdering::Unordered)
-        return left.row() < right.row();
+        return inSourceOrder;
     return order == QPartialOrdering::Less;
 }

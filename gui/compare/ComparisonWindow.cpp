@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -136,9 +137,6 @@ TComparisonWindow::TComparisonWindow(TFormMain &form)
     auto *copyKey = new QShortcut(QKeySequence::Copy, this);
     copyKey->setObjectName(QStringLiteral("KopyalaKisayolu1"));
     connect(copyKey, &QShortcut::activated, this, &TComparisonWindow::copyTable);
-    auto *closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    closeKey->setObjectName(QStringLiteral("KapatKisayolu1"));
-    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 
     connect(&form, &TFormMain::ratesStored, this, [this](int source) {
         if (source < Sources::CurrencySourceCount && isVisible())
@@ -150,6 +148,16 @@ void TComparisonWindow::showEvent(QShowEvent *event)
 {
     refresh();
     QWidget::showEvent(event);
+}
+
+void TComparisonWindow::keyPressEvent(QKeyEvent *event)
+{
+    // As a dialog does: Esc closes unless the control with the focus used it (an open list).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TComparisonWindow::refresh()
