@@ -86,8 +86,8 @@ Result Compare(const StoredQuotes &quotes, int row, std::optional<double> amount
     Result result;
     result.row = row;
     result.businessDay = BusinessDay(today);
-    if (amount && !(*amount >= 0 && qIsFinite(*amount)))
-        amount.reset();
+    const bool priced = amount && *amount >= 0 && qIsFinite(*amount);
+    const double quantity = priced ? *amount : 0;
 
     std::optional<double> centralBuy, centralSell;
     for (int s = 0; s < Sources::CurrencySourceCount; ++s) {
@@ -103,8 +103,8 @@ Result Compare(const StoredQuotes &quotes, int row, std::optional<double> amount
         r.old = r.updated && r.date.isValid() && result.businessDay.isValid() && r.date < result.businessDay;
         if (r.buy && r.sell)
             r.spread = *r.sell - *r.buy;
-        if (r.sell && amount)
-            r.cost = *amount * *r.sell;
+        if (r.sell && priced)
+            r.cost = quantity * *r.sell;
         if (r.reference) {
             centralBuy = r.buy;
             centralSell = r.sell;
@@ -126,7 +126,7 @@ Result Compare(const StoredQuotes &quotes, int row, std::optional<double> amount
             r.cheapest = r.sell && *r.sell == *result.lowestSell;
             r.dearest = r.buy && *r.buy == *result.highestBuy;
             if (r.cost && result.lowestSell)
-                r.overBest = *amount * (*r.sell - *result.lowestSell);
+                r.overBest = quantity * (*r.sell - *result.lowestSell);
         }
         if (r.cheapest)
             result.cheapestIds << id;

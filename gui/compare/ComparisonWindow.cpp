@@ -51,7 +51,7 @@ TComparisonWindow::TComparisonWindow(TFormMain &form)
     setObjectName(QStringLiteral("FormKarsilastirma"));
     setWindowTitle(QStringLiteral("Karşılaştırma"));
     setAccessibleName(QStringLiteral("Karşılaştırma"));
-    resize(1040, 430);
+    resize(1080, 400);
 
     m_currency = new QComboBox(this);
     name(m_currency, QStringLiteral("ParaBirimi1"), QStringLiteral("Para birimi"));
@@ -90,6 +90,9 @@ TComparisonWindow::TComparisonWindow(TFormMain &form)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setTabKeyNavigation(false); // Tab leaves the table for the buttons
     m_table->verticalHeader()->hide();
+    // All twelve sources on one page, each on one line.
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
+    m_table->setWordWrap(false);
     m_table->horizontalHeader()->setObjectName(QStringLiteral("KurTablosuBaslik1"));
     m_table->horizontalHeader()->setStretchLastSection(true);
     // Source order until the user picks a column.
@@ -233,6 +236,9 @@ TComparisonWindow *OpenComparisonWindow(TFormMain &form)
     auto *window = form.findChild<TComparisonWindow *>(QString(), Qt::FindDirectChildrenOnly);
     if (!window)
         window = new TComparisonWindow(form);
+    // Shown already: the store may have changed meanwhile (the command line writes it too).
+    if (window->isVisible())
+        window->refresh();
     window->show();
     window->raise();
     window->activateWindow();

@@ -106,7 +106,10 @@ private slots:
         }
 
         action()->trigger();
+        // Opened again while open: the same window, reading the store again.
+        writeStore(storeBytes(ShortDateText(QDate::currentDate())).replace("USD=43.00\r\nSEK", "USD=42.50\r\nSEK"));
         action()->trigger();
+        QCOMPARE(cell(Sources::IndexOfId(u"akbank"), ComparisonModel::SellColumn), u"42,5000"_s);
         QCOMPARE(m_form->findChildren<TComparisonWindow *>().size(), 1);
         QCOMPARE(m_form->findChild<TComparisonWindow *>(), window);
         QVERIFY(window->isVisible());
