@@ -189,8 +189,7 @@ private slots:
         QCOMPARE(cell(teb, ComparisonModel::MarksColumn), u"eski kur (04.12.2026)"_s);
         QCOMPARE(cell(teb, ComparisonModel::StampColumn), u"04.12.2026 09:00 (eski)"_s);
         QVERIFY(cell(teb, ComparisonModel::SellColumn, Qt::AccessibleTextRole).contains(u"04.12.2026"_s));
-        QVERIFY(cell(akbank, ComparisonModel::StampColumn).startsWith(u"bugün"_s)
-                || QDate::currentDate().dayOfWeek() > 5);
+        QCOMPARE(cell(akbank, ComparisonModel::StampColumn), u"bugün 10:00"_s);
         QCOMPARE(cell(halkbank, ComparisonModel::MarksColumn), u"hiç güncellenmedi"_s);
         QCOMPARE(cell(halkbank, ComparisonModel::SellColumn), QString());
 
