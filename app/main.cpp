@@ -1,3 +1,4 @@
+#include "gui/compare/ComparisonWindow.h"
 #include "gui/window/FirstPaint.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/MenuActions.h"
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     };
     InstallMenuActions(formMain, supporters);
     AfterFirstPaint(formMain, supporters);
+    InstallComparisonWindow(formMain);
     ExitWhenShown(formMain);
     formMain.show();
     const int status = QApplication::exec();

@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "core/compare/Comparison.h"
 
 #include "core/fuel/Cities.h"
 #include "core/sources/Sources.h"
@@ -131,14 +132,7 @@ int CityOfName(const QString &name)
 
 std::optional<double> AmountOf(const QString &text)
 {
-    QString t = text.trimmed();
-    // A single comma and no point is the Turkish decimal mark.
-    if (t.count(u',') == 1 && !t.contains(u'.'))
-        t.replace(u',', u'.');
-    const std::optional<double> value = ParseNumber(t, u'.');
-    if (!value || !std::isfinite(*value) || *value < 0 || t.isEmpty())
-        return std::nullopt;
-    return value;
+    return Compare::ParseAmount(text);
 }
 
 QString VersionText()

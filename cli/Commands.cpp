@@ -3,6 +3,7 @@
 #include "cli/Common.h"
 #include "cli/Output.h"
 #include "core/calc/CrossRates.h"
+#include "core/compare/Comparison.h"
 #include "core/fuel/Cities.h"
 #include "core/sources/Sources.h"
 #include "core/store/NumberSyntax.h"
@@ -133,37 +134,10 @@ int best(const Request &request, const Environment &environment, QTextStream &ou
     const std::optional<RateStoreSnapshot> read = readStore(environment, err);
     if (!read)
         return StoreUnusable;
-    const RateStoreSnapshot &store = *read;
     const int row = request.currency - 1;
-    const QStringView key = Sources::Currencies()[std::size_t(row)].key;
-
-    struct Quote
-    {
-        int source;
-        std::optional<double> buy, sell;
-        QDateTime stamp;
-    };
-    QList<Quote> quotes;
-    std::optional<double> lowestSell, highestBuy;
-    for (int s = 0; s < Sources::CurrencySourceCount; ++s) {
-        const Sources::Source &source = Sources::At(s);
-        Quote q{s, ParseNumber(store.ReadString(source.buySection(), key), u'.'),
-                ParseNumber(store.ReadString(source.sellSection(), key), u'.'),
-                stampOf(store.ReadString(source.stampSection, u"Tarih"), store.ReadString(source.stampSection, u"Saat"))};
-        if (q.buy && *q.buy <= 0)
-            q.buy.reset();
-        if (q.sell && *q.sell <= 0)
-            q.sell.reset();
-        quotes.append(q);
-        // The bulletin is a reference, not a place to buy or sell.
-        if (source.kind == Sources::PageKind::Bulletin)
-            continue;
-        if (q.sell && (!lowestSell || *q.sell < *lowestSell))
-            lowestSell = q.sell;
-        if (q.buy && (!highestBuy || *q.buy > *highestBuy))
-            highestBuy = q.buy;
-    }
-
+    const QDate today = environment.today.isValid() ? environment.today : QDate::currentDate();
+    const Compare::Result comparison =
+        Compare::Compare(Compare::ReadQuotes(*read, row), row, std::optional<double>(request.amount), today);
     const bool csv = request.format == Format::Csv;
     const auto figure = [csv](const std::optional<double> &v, int decimals = -1) {
         if (!v)
@@ -181,32 +155,20 @@ int best(const Request &request, const Environment &environment, QTextStream &ou
     right << false << false;
     Table table(headers, right);
     QJsonArray entries;
-    QStringList bestBuyAt, bestSellAt;
-    for (const Quote &q : quotes) {
+    for (const Compare::Row &q : comparison.rows) {
         const Sources::Source &source = Sources::At(q.source);
-        const bool reference = source.kind == Sources::PageKind::Bulletin;
-        const bool cheapest = !reference && q.sell && lowestSell && *q.sell == *lowestSell;
-        const bool dearest = !reference && q.buy && highestBuy && *q.buy == *highestBuy;
-        if (cheapest)
-            bestBuyAt << source.id.toString();
-        if (dearest)
-            bestSellAt << source.id.toString();
         QStringList marks;
-        if (reference)
+        if (q.reference)
             marks << QStringLiteral("gösterge");
-        if (cheapest)
+        if (q.cheapest)
             marks << QStringLiteral("en ucuz alış");
-        if (dearest)
+        if (q.dearest)
             marks << QStringLiteral("en iyi satış");
+        if (q.old)
+            marks << QStringLiteral("eski");
         QStringList cells{source.caption.toString(), figure(q.buy), figure(q.sell)};
-        std::optional<double> cost, extra;
-        if (q.sell) {
-            cost = request.amount * *q.sell;
-            if (lowestSell)
-                extra = request.amount * (*q.sell - *lowestSell);
-        }
         if (request.amountGiven)
-            cells << figure(cost, 2) << figure(reference ? std::nullopt : extra, 2);
+            cells << figure(q.cost, 2) << figure(q.overBest, 2);
         cells << (csv ? (q.stamp.isValid() ? q.stamp.toString(Qt::ISODate) : QString())
                       : (q.stamp.isValid() ? QLocale().toString(q.stamp, QLocale::ShortFormat)
                                            : QStringLiteral("hiç güncellenmedi")))
@@ -217,24 +179,25 @@ int best(const Request &request, const Environment &environment, QTextStream &ou
                           {QStringLiteral("buy"), q.buy ? QJsonValue(*q.buy) : QJsonValue()},
                           {QStringLiteral("sell"), q.sell ? QJsonValue(*q.sell) : QJsonValue()},
                           {QStringLiteral("stamp"), isoOrNull(q.stamp)},
-                          {QStringLiteral("reference"), reference}};
+                          {QStringLiteral("reference"), q.reference},
+                          {QStringLiteral("old"), q.old}};
         if (request.amountGiven) {
-            entry.insert(QStringLiteral("cost"), cost ? QJsonValue(*cost) : QJsonValue());
-            entry.insert(QStringLiteral("overBest"), extra && !reference ? QJsonValue(*extra) : QJsonValue());
+            entry.insert(QStringLiteral("cost"), q.cost ? QJsonValue(*q.cost) : QJsonValue());
+            entry.insert(QStringLiteral("overBest"), q.overBest ? QJsonValue(*q.overBest) : QJsonValue());
         }
         entries.append(entry);
     }
     QJsonObject doc{{QStringLiteral("currency"), CodeOfCurrency(request.currency)},
-                    {QStringLiteral("bestBuy"), QJsonArray::fromStringList(bestBuyAt)},
-                    {QStringLiteral("bestSell"), QJsonArray::fromStringList(bestSellAt)},
+                    {QStringLiteral("bestBuy"), QJsonArray::fromStringList(comparison.cheapestIds)},
+                    {QStringLiteral("bestSell"), QJsonArray::fromStringList(comparison.dearestIds)},
                     {QStringLiteral("sources"), entries}};
     if (request.amountGiven)
         doc.insert(QStringLiteral("amount"), request.amount);
     Print(out, request.format, table, doc,
           CodeOfCurrency(request.currency) + QStringLiteral(": en ucuz alış ")
-              + (bestBuyAt.isEmpty() ? QStringLiteral("yok") : figure(lowestSell)) + QStringLiteral(", en iyi satış ")
-              + (bestSellAt.isEmpty() ? QStringLiteral("yok") : figure(highestBuy)));
-    if (bestBuyAt.isEmpty() && bestSellAt.isEmpty())
+              + (comparison.cheapestIds.isEmpty() ? QStringLiteral("yok") : figure(comparison.lowestSell)) + QStringLiteral(", en iyi satış ")
+              + (comparison.dearestIds.isEmpty() ? QStringLiteral("yok") : figure(comparison.highestBuy)));
+    if (comparison.cheapestIds.isEmpty() && comparison.dearestIds.isEmpty())
         err << QStringLiteral("Saklanmış kur yok: önce \"tarvena-cli update\" çalıştırın.\n");
     return Success;
 }

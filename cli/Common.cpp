@@ -1,5 +1,6 @@
 #include "cli/Common.h"
 
+#include "core/compare/Comparison.h"
 #include "core/sources/Sources.h"
 #include "core/store/NumberSyntax.h"
 #include "core/store/TempFolder.h"
@@ -96,22 +97,9 @@ QString outcomeText(const UpdateResult &result)
     return {};
 }
 
-// A stamp as the store keeps it ("13.12.2026", "14:05:09") read back in the locale
-// that wrote it; invalid when it cannot be.
 QDateTime stampOf(const QString &date, const QString &time)
 {
-    const QLocale locale;
-    const QDate d = locale.toDate(date, QLocale::ShortFormat);
-    if (!d.isValid())
-        return {};
-    QTime t;
-    for (const QString &format : {locale.timeFormat(QLocale::LongFormat), QStringLiteral("HH:mm:ss"),
-                                  QStringLiteral("H:mm:ss"), locale.timeFormat(QLocale::ShortFormat)}) {
-        t = locale.toTime(time, format);
-        if (t.isValid())
-            break;
-    }
-    return t.isValid() ? QDateTime(d, t) : QDateTime();
+    return Compare::ParseStamp(date, time);
 }
 
 QJsonValue isoOrNull(const QDateTime &stamp)

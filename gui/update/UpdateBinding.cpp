@@ -166,6 +166,8 @@ private:
             // Hidden when the last of several concurrent runs ends, not the first.
             if (--m_running == 0)
                 busyPanel()->hide();
+            if (slot.result.stored())
+                emit m_form.ratesStored(source);
             if (!m_form.isSheetBuilt(source))
                 return;
             for (std::size_t r = 0; r < names.sellBoxes.size(); ++r) {

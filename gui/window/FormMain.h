@@ -62,6 +62,8 @@ public:
 signals:
     // FormCloseQuery has set StopFlag; the worker group stops its members.
     void closeQueried();
+    // A run of this window has written its figures to the store (on the window's thread).
+    void ratesStored(int source);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

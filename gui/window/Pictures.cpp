@@ -114,6 +114,23 @@ QIcon information()
     return QIcon(QPixmap::fromImage(image));
 }
 
+QIcon comparison()
+{
+    // Three bars of different heights: figures side by side.
+    QImage image = Pictures::canvas(16);
+    QPainter p(&image);
+    Pictures::smooth(p);
+    p.setPen(QPen(QColor(0x1d, 0x5c, 0x2e), 1));
+    p.setBrush(QColor(0x3c, 0xa0, 0x55));
+    p.drawRect(QRectF(1.5, 7.5, 3.5, 7));
+    p.setBrush(QColor(0xe0, 0xa0, 0x20));
+    p.drawRect(QRectF(6.25, 2.5, 3.5, 12));
+    p.setBrush(QColor(0x1e, 0x64, 0xe0));
+    p.drawRect(QRectF(11, 5.5, 3.5, 9));
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
 } // namespace Pictures
 
 QImage Pictures::canvas(int side)

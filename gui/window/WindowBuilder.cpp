@@ -292,13 +292,19 @@ void buildMenu(TFormMain *form)
     auto *bar = named(new QMenuBar(form), QStringLiteral("bsSkinMainMenu1"));
     bar->setFixedHeight(MenuHeight);
     form->setMenuBar(bar);
-    auto *about = named(bar->addMenu(QStringLiteral("Hakkında")), QStringLiteral("Hakknda1"));
     struct Item
     {
         const char *name;
         const char16_t *text;
         QIcon (*picture)();
     };
+    // The windows beside the main one; each is built when first opened (see their Install routines).
+    auto *tools = named(bar->addMenu(QStringLiteral("Araçlar")), QStringLiteral("Araclar1"));
+    auto *compare = named(new QAction(Pictures::comparison(), QStringLiteral("  Karşılaştırma"), form),
+                          QStringLiteral("Karsilastirma1"));
+    compare->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    tools->addAction(compare);
+    auto *about = named(bar->addMenu(QStringLiteral("Hakkında")), QStringLiteral("Hakknda1"));
     const Item items[] = {
         {"eMailGnder1", u"  eMail Gönder", &Pictures::envelope},
         {"WebSayfas1", u"  Web Sayfası", &Pictures::globe},

@@ -1,9 +1,11 @@
 // Opens the main window offscreen against the servers compiled in (the sample
 // server with the `sample` preset), presses every update button, waits for the
-// updates and saves a picture of each tab and of the supporters window.
+// updates and saves a picture of each tab, of the supporters window and of the
+// comparison window.
 //   screenshots [--out DIR] [--timeout SECONDS]
 // Prints the folder, the time from the program's start to the window shown and
 // the time of one full update of the thirteen rate tabs on stdout.
+#include "gui/compare/ComparisonWindow.h"
 #include "gui/window/Widgets.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/MenuActions.h"
@@ -12,6 +14,8 @@
 #include "gui/supporters/SupportersWindow.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateEdit>
@@ -175,6 +179,7 @@ int main(int argc, char *argv[])
     TFormMain formMain(environment);
     TForm1 form1(environment);
     InstallMenuActions(formMain, form1);
+    InstallComparisonWindow(formMain);
     formMain.installEventFilter(&watcher);
     formMain.show();
     if (!waitFor([&] { return watcher.painted; }, QDeadlineTimer(30'000))) {
@@ -276,6 +281,24 @@ int main(int argc, char *argv[])
     ok = save(&form1, folder, QStringLiteral("%1-destekleyenler.png").arg(pages->count() + 1, 2, 10, QLatin1Char('0')))
          && ok;
     form1.hide();
+
+    // The comparison window, opened from its menu item, on the dollar.
+    TComparisonWindow *compare = nullptr;
+    if (auto *action = formMain.findChild<QAction *>(QStringLiteral("Karsilastirma1"))) {
+        action->trigger();
+        compare = formMain.findChild<TComparisonWindow *>();
+    }
+    if (compare) {
+        if (auto *currency = compare->findChild<QComboBox *>(QStringLiteral("ParaBirimi1")))
+            currency->setCurrentIndex(currency->findText(QStringLiteral("(USD)"), Qt::MatchEndsWith));
+        QApplication::processEvents();
+        ok = save(compare, folder, QStringLiteral("%1-karsilastirma.png").arg(pages->count() + 2, 2, 10, QLatin1Char('0')))
+             && ok;
+        compare->close();
+    } else {
+        warn(QStringLiteral("no comparison window"));
+        ok = false;
+    }
 
     formMain.close();
     return ok ? 0 : 1;

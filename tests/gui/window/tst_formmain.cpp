@@ -536,7 +536,16 @@ private slots:
         QCOMPARE(actions.at(2)->objectName(), QStringLiteral("Destekleyenler1"));
         for (const QAction *action : actions)
             QVERIFY(!action->icon().isNull());
-        QCOMPARE(get<QMenuBar>("bsSkinMainMenu1")->actions(), QList<QAction *>{about->menuAction()});
+        // "Araçlar" stands just left of "Hakkında".
+        const auto *tools = get<QMenu>("Araclar1");
+        QCOMPARE(tools->title(), QStringLiteral("Araçlar"));
+        QCOMPARE(get<QMenuBar>("bsSkinMainMenu1")->actions(), (QList<QAction *>{tools->menuAction(), about->menuAction()}));
+        const QAction *compare = tools->actions().value(0);
+        QVERIFY(compare);
+        QCOMPARE(compare->objectName(), QStringLiteral("Karsilastirma1"));
+        QCOMPARE(compare->text(), QStringLiteral("  Karşılaştırma"));
+        QCOMPARE(compare->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+        QCOMPARE(compare->icon().availableSizes().value(0), QSize(16, 16));
     }
 
     void trayIcon()
