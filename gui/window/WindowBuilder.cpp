@@ -256,6 +256,12 @@ void buildFuelTab(QWidget *sheet)
     cities->setCurrentIndex(DefaultCityEntry);
     cities->setGeometry(8, 4, 201, 28);
     button(cityPanel, names.updateButton, QStringLiteral("Güncelle"), QRect(216, 4, 81, 26));
+    // Left of the panel: names the box for screen readers and gives it Alt+Ş.
+    auto *cityLabel = named(new QLabel(QStringLiteral("&Şehir:"), sheet), names.cityLabel);
+    cityLabel->setFont(pixelFont(sheet, 14, true));
+    cityLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cityLabel->setGeometry(150, 11, 72, 34);
+    cityLabel->setBuddy(cities);
 
     auto *listFrame = new QFrame(sheet);
     listFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
