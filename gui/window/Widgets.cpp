@@ -421,19 +421,26 @@ void TFocusOutline::follow(QWidget *focused)
             m_ring->hide();
         return;
     }
-    if (!m_ring)
-        m_ring = new TFocusRing(m_target->parentWidget());
-    else if (m_ring->parentWidget() != m_target->parentWidget())
-        m_ring->setParent(m_target->parentWidget());
     m_target->installEventFilter(this);
     place();
 }
 
 void TFocusOutline::place()
 {
-    if (!m_ring || !m_target)
+    if (!m_target)
         return;
-    const QRect around = m_target->geometry().adjusted(-Width, -Width, Width, Width);
+    // Drawn in the nearest ancestor that has room for it: a control filling its
+    // frame would hide the ring otherwise.
+    QWidget *host = m_target->parentWidget();
+    QRect around = m_target->geometry().adjusted(-Width, -Width, Width, Width);
+    while (!host->isWindow() && host->parentWidget() && !host->rect().contains(around)) {
+        around.translate(host->pos());
+        host = host->parentWidget();
+    }
+    if (!m_ring)
+        m_ring = new TFocusRing(host);
+    else if (m_ring->parentWidget() != host)
+        m_ring->setParent(host);
     m_ring->setGeometry(around);
     m_ring->setMask(QRegion(m_ring->rect()) - QRegion(m_ring->rect().adjusted(Width, Width, -Width, -Width)));
     m_ring->setVisible(m_target->isVisible());
