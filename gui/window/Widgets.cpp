@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QButtonGroup>
+#include <QFocusFrame>
 #include <QKeySequence>
 #include <QLinearGradient>
 #include <QPainter>
@@ -358,11 +359,14 @@ void TPageControl::focusFirstControl(int index)
 
 namespace {
 
-class TFocusRing final : public QWidget
+// A focus frame of Qt's kind, so that assistive technology leaves it out of the
+// window's tree; placed and painted here rather than by the style, which draws
+// it on few platforms.
+class TFocusRing final : public QFocusFrame
 {
 public:
     explicit TFocusRing(QWidget *parent)
-        : QWidget(parent)
+        : QFocusFrame(parent)
     {
         setObjectName(QStringLiteral("focusOutline"));
         setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -427,6 +427,10 @@ private slots:
         const QImage picture = m_form->grab().toImage();
         const QPoint corner = ring->mapTo(m_form.get(), QPoint(0, ring->height() / 2));
         QCOMPARE(picture.pixelColor(corner * picture.devicePixelRatio()), TFocusOutline::color());
+        // Nothing a screen reader meets in the window's tree.
+        QAccessibleInterface *host = accessible(ring->parentWidget());
+        for (int i = 0; i < host->childCount(); ++i)
+            QVERIFY(host->child(i)->object() != ring);
         // It follows the focus to the tab's button.
         pages()->tabButton(page)->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(outline->target(), pages()->tabButton(page));
