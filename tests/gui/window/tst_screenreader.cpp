@@ -362,6 +362,12 @@ private slots:
         g_heard.clear();
         QTest::keyClick(cities, Qt::Key_Down);
         QVERIFY(heardFrom(QStringLiteral("duyuru")).isEmpty());
+        // The label's Alt+Ş comes back to the box from elsewhere on the sheet.
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QTest::sendKeyEvent(QTest::Press, list, Qt::Key(0x015E), QStringLiteral("Ş"), Qt::AltModifier);
+        QTest::sendKeyEvent(QTest::Release, list, Qt::Key(0x015E), QStringLiteral("Ş"), Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), cities);
         pages()->setCurrentIndex(0);
     }
 
