@@ -368,6 +368,20 @@ private slots:
         QTest::sendKeyEvent(QTest::Press, list, Qt::Key(0x015E), QStringLiteral("Ş"), Qt::AltModifier);
         QTest::sendKeyEvent(QTest::Release, list, Qt::Key(0x015E), QStringLiteral("Ş"), Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), cities);
+
+        // An update names the city the list now shows, and says how many rows came.
+        QFile feed(QStringLiteral(TARVENA_TEST_DATA "/feeds/benzin_unordered.xml"));
+        QVERIFY(feed.open(QIODevice::ReadOnly));
+        m_server.setPage("/feed/benzin.php", feed.readAll());
+        g_heard.clear();
+        get<QAbstractButton>("bsSkinSpeedButton25")->click();
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(accessible(list)->text(QAccessible::Description), cities->currentText() + QStringLiteral(" fiyatları"));
+        const QList<Heard> came = heardFrom(QStringLiteral("duyuru"));
+        QVERIFY(std::any_of(came.cbegin(), came.cend(), [&](const Heard &h) {
+            return h.type == QAccessible::ObjectShow && h.name == cities->currentText() + QStringLiteral(" fiyatları: 3 satır.");
+        }));
+        QVERIFY(m_boxes.isEmpty());
         pages()->setCurrentIndex(0);
     }
 
