@@ -3,19 +3,19 @@
 #include "core/compare/Comparison.h"
 #include "core/sources/Sources.h"
 #include "core/store/NumberSyntax.h"
+#include "core/store/RateStore.h"
 #include "core/store/TempFolder.h"
 
 #include <QLocale>
 
 namespace Cli::Common {
 
-// Names of the rows as a person reads them, sheet order.
-const QStringList CurrencyNames{QStringLiteral("Türk Lirası"), QStringLiteral("Euro"), QStringLiteral("ABD Doları"),
-                                QStringLiteral("Suudi Arabistan Riyali"), QStringLiteral("İngiliz Sterlini"),
-                                QStringLiteral("Japon Yeni"), QStringLiteral("İsviçre Frangı"),
-                                QStringLiteral("Kanada Doları"), QStringLiteral("Norveç Kronu"),
-                                QStringLiteral("Avustralya Doları"), QStringLiteral("Danimarka Kronu"),
-                                QStringLiteral("İsveç Kronu")};
+const QStringList CurrencyNames = [] {
+    QStringList names;
+    for (const Sources::CurrencyWords &words : Sources::CurrencyWordList())
+        names.append(words.name.toString());
+    return names;
+}();
 
 QString storePathOf(const Environment &environment)
 {
@@ -50,12 +50,7 @@ QString turkishFigure(const QString &text)
 
 QString trendWord(int trend)
 {
-    switch (trend) {
-    case 12: return QStringLiteral("yükseldi");
-    case 13: return QStringLiteral("değişmedi");
-    case 14: return QStringLiteral("düştü");
-    default: return {};
-    }
+    return TrendWord(trend);
 }
 
 QString trendKey(int trend)

@@ -96,6 +96,65 @@ const std::array<GoldKind, RowCount> &GoldKinds()
     return kinds;
 }
 
+const std::array<CurrencyWords, CrossRates::CurrencyCount> &CurrencyWordList()
+{
+    static const std::array<CurrencyWords, CrossRates::CurrencyCount> words{{
+        {u"TRY", u"Türk Lirası", u"lira"},
+        {u"EUR", u"Euro", u"euro"},
+        {u"USD", u"ABD Doları", u"ABD doları"},
+        {u"SAR", u"Suudi Arabistan Riyali", u"Suudi Arabistan riyali"},
+        {u"GBP", u"İngiliz Sterlini", u"İngiliz sterlini"},
+        {u"JPY", u"Japon Yeni", u"Japon yeni"},
+        {u"CHF", u"İsviçre Frangı", u"İsviçre frangı"},
+        {u"CAD", u"Kanada Doları", u"Kanada doları"},
+        {u"NOK", u"Norveç Kronu", u"Norveç kronu"},
+        {u"AUD", u"Avustralya Doları", u"Avustralya doları"},
+        {u"DKK", u"Danimarka Kronu", u"Danimarka kronu"},
+        {u"SEK", u"İsveç Kronu", u"İsveç kronu"},
+    }};
+    return words;
+}
+
+QString SpokenFigure(QStringView shown, QChar decimalSep)
+{
+    const QStringView text = shown.trimmed();
+    // The boxes write the lira "TL" and the calculator "TLR"; both are said "lira".
+    QStringView number = text;
+    QStringView unit;
+    if (const qsizetype blank = text.lastIndexOf(u' '); blank > 0) {
+        const QStringView code = text.mid(blank + 1);
+        const auto &words = CurrencyWordList();
+        if (code == u"TL" || code == u"TLR")
+            unit = words[0].unit;
+        for (const CurrencyWords &w : words) {
+            if (code == w.code)
+                unit = w.unit;
+        }
+        if (!unit.isEmpty())
+            number = text.left(blank).trimmed();
+    }
+    const QChar groupSep = CrossRates::GroupSeparator(decimalSep);
+    QString spoken;
+    spoken.reserve(number.size() + unit.size() + 1);
+    bool digits = false;
+    for (const QChar c : number) {
+        if (c == decimalSep)
+            spoken.append(u',');
+        else if (c == groupSep)
+            continue;
+        else if (c.isDigit() || c == u'-')
+            spoken.append(c);
+        else
+            return text.toString();
+        digits = digits || c.isDigit();
+    }
+    if (!digits)
+        return text.toString();
+    if (!unit.isEmpty())
+        spoken.append(u' ').append(unit);
+    return spoken;
+}
+
 QStringView ItemKey(int source, int row)
 {
     return source == Gold ? GoldKinds()[std::size_t(row)].key : Currencies()[std::size_t(row)].key;

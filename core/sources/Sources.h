@@ -95,6 +95,23 @@ struct GoldKind
 };
 const std::array<GoldKind, RowCount> &GoldKinds();
 
+// The twelve currencies of the calculator, the lira first, in the words of a
+// Turkish reader: the name ("ABD Doları") and the unit said after an amount
+// ("51,614 lira"). The window's spoken names and the command line's both come from here.
+struct CurrencyWords
+{
+    QStringView code;   // ISO code
+    QStringView name;
+    QStringView unit;
+};
+const std::array<CurrencyWords, CrossRates::CurrencyCount> &CurrencyWordList();
+
+// A figure as a box shows it ("51.614  TL", "1,234.5678  EUR") as a Turkish
+// screen reader must say it: a decimal comma, no grouping, the unit's word
+// ("51,614 lira"). decimalSep is the separator the figure was written with; a
+// text that is not such a figure comes back as it is, trimmed.
+QString SpokenFigure(QStringView shown, QChar decimalSep);
+
 // The store key of row `row` of source `source`.
 QStringView ItemKey(int source, int row);
 

@@ -517,6 +517,16 @@ QString LongTimeText(QTime time)
     return QLocale().toString(time, cleaned.trimmed());
 }
 
+QString TrendWord(int trendImageIndex)
+{
+    switch (trendImageIndex) {
+    case 12: return QStringLiteral("yükseldi");
+    case 13: return QStringLiteral("değişmedi");
+    case 14: return QStringLiteral("düştü");
+    default: return {};
+    }
+}
+
 int TrendImageIndex(long double newValue, long double storedValue)
 {
     if (std::fabs(newValue - storedValue) <= 0.001L)

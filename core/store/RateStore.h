@@ -108,3 +108,6 @@ QString LongTimeText(QTime time);
 
 // 13 unchanged (within 0.001, inclusive), 12 rose, 14 fell.
 int TrendImageIndex(long double newValue, long double storedValue);
+// The trend in a Turkish reader's word ("yükseldi", "değişmedi", "düştü"); empty
+// for anything else (no trend yet).
+QString TrendWord(int trendImageIndex);

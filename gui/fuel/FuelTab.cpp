@@ -1,4 +1,5 @@
 #include "core/net/DownloadToFile.h"
+#include "gui/window/Accessibility.h"
 #include "gui/window/ControlTables.h"
 #include "gui/window/FormMain.h"
 #include "gui/fuel/FuelTab.h"
@@ -62,6 +63,7 @@ public:
     {
         setObjectName(QStringLiteral("FuelTab"));
         connect(m_button, &QAbstractButton::clicked, this, &TFuelTab::bsSkinSpeedButton25Click);
+        connect(m_city, &QComboBox::currentIndexChanged, this, &TFuelTab::cityChanged);
     }
 
 public slots:
@@ -82,14 +84,30 @@ public slots:
     }
 
 private:
+    // The list is cleared, not left showing the previous city: fuel prices are not
+    // stored, so nothing is lost, and a list under the new city's name must not hold
+    // another city's prices, for a reader or a screen reader.
+    void cityChanged()
+    {
+        const bool hadPrices = m_list->topLevelItemCount() > 0;
+        m_list->clear();
+        const QString hint = m_city->currentText() + QStringLiteral(" fiyatları için Güncelle'ye basın.");
+        m_list->setAccessibleDescription(hint);
+        // Said once, when prices went away; arrowing on through the cities stays quiet.
+        if (hadPrices)
+            Announce(&m_form, QStringLiteral("Fiyat listesi temizlendi. ") + hint);
+    }
+
     // One update; the error text to show, empty on success. The cursor is back
     // and the file gone by the time it returns.
     QString update()
     {
         m_list->clear();
+        m_list->setAccessibleDescription({});
         try {
             const QString path = TempFolderPath() + QStringLiteral("temp.serbest.xml");
-            const QString url = FuelFeedUrl(m_form.environment().fuelHost, m_city->currentIndex());
+            const int city = m_city->currentIndex();
+            const QString url = FuelFeedUrl(m_form.environment().fuelHost, city);
             WaitCursor cursor;
             FileRemover remover(path);
             if (!DownloadToFile(url, path, m_form.environment().downloadTimeoutMs))
@@ -103,6 +121,9 @@ private:
             if (!feed.ok())
                 return feed.error;
             fill(feed.rows);
+            const QString shown = m_city->itemText(city) + QStringLiteral(" fiyatları");
+            m_list->setAccessibleDescription(shown);
+            Announce(&m_form, shown + QStringLiteral(": ") + QString::number(m_list->topLevelItemCount()) + QStringLiteral(" satır."));
         } catch (const std::exception &e) {
             return QString::fromUtf8(e.what());
         }

@@ -2,10 +2,12 @@
 
 #include "gui/window/Accessibility.h"
 #include "gui/window/Shell.h"
+#include "gui/window/Widgets.h"
 #include "core/store/Win1254.h"
 
 #include "Hosts.h"
 
+#include <QAccessible>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
@@ -134,7 +136,8 @@ TSupportersBrowser::TSupportersBrowser(std::function<void(const QUrl &)> openLin
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
-    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    // A caret the arrows move: a screen reader reads the page line by line with it.
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard | Qt::TextSelectableByKeyboard);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -245,6 +248,7 @@ void TForm1::buildControls()
     // Tool window with the close button only.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(369, 492);
+    TFocusOutline::install();
 
     auto *top = new QFrame(this);
     top->setObjectName(QStringLiteral("bsSkinPanel1"));
@@ -306,6 +310,7 @@ void TForm1::buildControls()
         label->setFocusPolicy(Qt::StrongFocus);
         label->setAccessibleName(credit.text);
         label->setAccessibleDescription(QStringLiteral("E-posta gönder"));
+        SetAccessibleRole(label, QAccessible::Link);
         label->installEventFilter(this);
         addGlow(label);
         QWidget::setTabOrder(previous, label);

@@ -1,3 +1,4 @@
+#include "gui/window/Accessibility.h"
 #include "gui/window/ControlTables.h"
 #include "gui/window/Widgets.h"
 #include "gui/window/FormMain.h"
@@ -19,6 +20,8 @@
 #include <QAbstractButton>
 #include <QDateEdit>
 #include <QLabel>
+
+#include <utility>
 
 namespace {
 
@@ -50,6 +53,39 @@ QString FailureReason(const UpdateResult &result)
         return QStringLiteral("kur deposuna yazılamadı");
     case RunOutcome::Stored:
     case RunOutcome::NoBulletin:
+    case RunOutcome::Stopped:
+        break;
+    }
+    return {};
+}
+
+// What a screen reader is told when a run ends: its source, then how it went.
+QString EndNote(int source, const UpdateResult &result, const QString &failure)
+{
+    const QString caption = Sources::At(source).caption.toString();
+    if (!failure.isEmpty())
+        return caption + QStringLiteral(": ") + failure;
+    switch (result.outcome) {
+    case RunOutcome::Stored: {
+        std::array<int, 3> counts{}; // rose, unchanged, fell
+        for (const RowFigures &row : result.rows) {
+            if (row.trend >= 12 && row.trend <= 14)
+                ++counts[std::size_t(row.trend - 12)];
+        }
+        QStringList parts;
+        for (const int trend : {12, 14, 13}) {
+            if (const int n = counts[std::size_t(trend - 12)])
+                parts.append(QString::number(n) + QLatin1Char(' ') + TrendWord(trend));
+        }
+        return caption + QStringLiteral(" güncellendi") + (parts.isEmpty() ? QString() : QStringLiteral(": ") + parts.join(QStringLiteral(", "))) + QLatin1Char('.');
+    }
+    case RunOutcome::NoBulletin:
+        return caption + QStringLiteral(": Bu Tarihe Ait Döviz Kuru Bulunamadı !");
+    case RunOutcome::NoRates:
+        return caption + QStringLiteral(": Kur bilgisi yok");
+    case RunOutcome::DownloadFailed:
+    case RunOutcome::BadFigure:
+    case RunOutcome::StoreFailed:
     case RunOutcome::Stopped:
         break;
     }
@@ -129,12 +165,18 @@ private:
             slot.stampBefore = shownStamp(source);
             showStamp(source, ReaderSteps::StampText(shownDate, slot.context.startTime));
             m_active[std::size_t(source)] = true;
-            if (QAbstractButton *button = builtButton(source))
-                button->setEnabled(false);
             ++m_running;
             QWidget *panel = busyPanel();
             panel->show();
             panel->raise();
+            if (QAbstractButton *button = builtButton(source)) {
+                // A disabled button would throw its focus to the first box: the busy
+                // panel, which says what is going on, holds it until the run ends.
+                m_focusBack[std::size_t(source)] = button->hasFocus();
+                if (button->hasFocus())
+                    panel->setFocus(Qt::OtherFocusReason);
+                button->setEnabled(false);
+            }
         };
 
         worker->OnExecute = [source, &slot] {
@@ -150,19 +192,26 @@ private:
             // The stamp of the last good update comes back over a failed one; the
             // tab's line says what went wrong. A good update clears the line.
             const QString reason = FailureReason(slot.result);
+            QString failure;
             if (!reason.isEmpty()) {
+                failure = QStringLiteral("Son güncelleme başarısız (%1): %2.").arg(LongTimeText(QTime::currentTime()), reason);
                 showStamp(source, slot.stampBefore);
-                showFailure(source, QStringLiteral("Son güncelleme başarısız (%1): %2.")
-                                        .arg(LongTimeText(QTime::currentTime()), reason));
+                showFailure(source, failure);
             } else if (slot.result.stored()) {
                 showFailure(source, {});
             }
+            if (const QString note = EndNote(source, slot.result, failure); !note.isEmpty() && !m_releasing)
+                Announce(&m_form, note);
             show(source, slot.result);
             // Its notice (a paused history) is for the window to show; the run itself has succeeded.
             m_history.Append(slot.result, QDateTime::currentDateTime());
             m_active[std::size_t(source)] = false;
-            if (QAbstractButton *button = builtButton(source))
+            if (QAbstractButton *button = builtButton(source)) {
                 button->setEnabled(true);
+                // Back to the button, unless the user has gone elsewhere meanwhile.
+                if (std::exchange(m_focusBack[std::size_t(source)], false) && busyPanel()->hasFocus())
+                    button->setFocus(Qt::OtherFocusReason);
+            }
             // Hidden when the last of several concurrent runs ends, not the first.
             if (--m_running == 0)
                 busyPanel()->hide();
@@ -192,6 +241,7 @@ private:
                 m_slots[std::size_t(source)].storePath = TempFolderPath() + QStringLiteral("Kurlar.INI ");
             } catch (const std::exception &e) {
                 showFailure(source, QString::fromUtf8(e.what()));
+                Announce(&m_form, Sources::At(source).caption.toString() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
                 return;
             }
             StopFlag = false;
@@ -283,6 +333,7 @@ private:
     std::array<TBMDThread *, Sources::WorkerComponents> m_workers{};
     std::array<RunSlot, Sources::Count> m_slots;
     std::array<bool, Sources::Count> m_active{};
+    std::array<bool, Sources::Count> m_focusBack{}; // the run took the focus from its button
     int m_running = 0;
     bool m_releasing = false;
     History m_history;

@@ -3,11 +3,16 @@
 #include "gui/window/ControlTables.h"
 #include "gui/window/Widgets.h"
 #include "gui/window/FormMain.h"
+#include "core/sources/Sources.h"
+#include "core/store/DecimalSeparator.h"
+#include "core/store/RateStore.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,15 +29,27 @@ namespace {
 
 constexpr const char *RoleProperty = "tarvenaAccessibleRole";
 constexpr const char *DescriptionProperty = "tarvenaDescribedBy";
+constexpr const char *StatusProperty = "tarvenaStatusLine";
+
+QString joinedTexts(const QList<const QLabel *> &labels)
+{
+    QStringList parts;
+    for (const QLabel *label : labels) {
+        if (label && !label->text().simplified().isEmpty())
+            parts.append(label->text().simplified());
+    }
+    return parts.join(QStringLiteral(" "));
+}
 
 // Qt's own button interface cannot be given a changing description or another role,
 // so the marked buttons get this one.
 class TButtonAccessible final : public QAccessibleWidget
 {
 public:
-    TButtonAccessible(QAbstractButton *button, QAccessible::Role role, QLabel *describedBy)
+    TButtonAccessible(QAbstractButton *button, QAccessible::Role role, QLabel *describedBy, QLabel *status)
         : QAccessibleWidget(button, role)
         , m_describedBy(describedBy)
+        , m_status(status)
     {
     }
 
@@ -40,8 +57,8 @@ public:
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
             return button()->text();
-        if (t == QAccessible::Description && m_describedBy && widget()->accessibleDescription().isEmpty())
-            return m_describedBy->text().simplified();
+        if (t == QAccessible::Description && (m_describedBy || m_status) && widget()->accessibleDescription().isEmpty())
+            return joinedTexts({m_describedBy.data(), m_status.data()});
         return QAccessibleWidget::text(t);
     }
 
@@ -83,19 +100,149 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 
     QPointer<QLabel> m_describedBy;
+    QPointer<QLabel> m_status;
 };
 
-QAccessibleInterface *buttonFactory(const QString &className, QObject *object)
+// A widget that is not a button in another role: a label acting as a link (pressed
+// as by Return, the key it answers to) or a notification.
+class TRoleAccessible final : public QAccessibleWidget
+{
+public:
+    TRoleAccessible(QWidget *widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (role() == QAccessible::Link)
+            s.linked = true;
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (role() == QAccessible::Link && widget()->isEnabled())
+            names.append(pressAction());
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() && role() == QAccessible::Link) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget(), &press);
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+};
+
+// A read-only figure box: its value as a Turkish reader must hear it ("51,614
+// lira", where the box shows "51.614  TL") and its trend as the description. The
+// text a screen reader reads from the box is that value too; what is painted stays.
+class TFigureAccessible final : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit TFigureAccessible(TImageEdit *box)
+        : QAccessibleWidget(box, QAccessible::EditableText)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Value:
+            return spoken();
+        case QAccessible::Description: {
+            const QString own = widget()->accessibleDescription();
+            const QString trend = TrendWord(box()->rightImage());
+            return own.isEmpty() ? trend : trend.isEmpty() ? own : own + QStringLiteral(", ") + trend;
+        }
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.editable = false;
+        return s;
+    }
+
+    // The text interface, over the spoken value: no selection, the caret at its start.
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = spoken();
+        startOffset = qBound(0, startOffset, int(all.size()));
+        endOffset = qBound(startOffset, endOffset < 0 ? int(all.size()) : endOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(spoken().size()); }
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint &) const override { return 0; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    TImageEdit *box() const { return static_cast<TImageEdit *>(widget()); }
+    QString spoken() const { return Sources::SpokenFigure(box()->text(), DecimalSeparator()); }
+};
+
+QAccessibleInterface *widgetFactory(const QString &className, QObject *object)
 {
     // Asked once per class up the hierarchy; answer at the object's own class only.
     if (!object || className != QLatin1String(object->metaObject()->className()))
         return nullptr;
+    if (auto *box = qobject_cast<TImageEdit *>(object); box && box->isReadOnly())
+        return new TFigureAccessible(box);
     const QVariant role = object->property(RoleProperty);
-    auto *button = qobject_cast<QAbstractButton *>(object);
-    if (!role.isValid() || !button)
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!role.isValid() || !widget)
         return nullptr;
-    auto *label = qobject_cast<QLabel *>(object->property(DescriptionProperty).value<QObject *>());
-    return new TButtonAccessible(button, QAccessible::Role(role.toInt()), label);
+    if (auto *button = qobject_cast<QAbstractButton *>(object)) {
+        auto *label = qobject_cast<QLabel *>(object->property(DescriptionProperty).value<QObject *>());
+        auto *status = qobject_cast<QLabel *>(object->property(StatusProperty).value<QObject *>());
+        return new TButtonAccessible(button, QAccessible::Role(role.toInt()), label, status);
+    }
+    return new TRoleAccessible(widget, QAccessible::Role(role.toInt()));
+}
+
+void installFactory()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(&widgetFactory); });
+}
+
+// Setting a widget's text may already have made and kept Qt's own interface: drop it.
+template<class Ours>
+void dropForeignInterface(QWidget *widget)
+{
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget); made && !dynamic_cast<Ours *>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void name(QWidget *w, const QString &text, const QString &description = QString())
@@ -156,8 +303,9 @@ void oneTabStop(const TRadioGroup *group)
 
 // Names follow one scheme: the source, then the row or currency, then the column
 // ("AkBank ABD Doları satış", "TCMB sonuç EURO"); buttons say their action and source.
-QList<QWidget *> nameCurrencyTab(TFormMain &form, const CurrencyTabControls &tab, TEnterPresses *enter)
+QList<QWidget *> nameCurrencyTab(TFormMain &form, int page, TEnterPresses *enter)
 {
+    const CurrencyTabControls &tab = CurrencyTabTable()[size_t(page)];
     const QString &source = tab.caption;
     const QString blank = QStringLiteral(" ");
     const QStringList &currencies = CurrencySpokenNames();
@@ -170,7 +318,7 @@ QList<QWidget *> nameCurrencyTab(TFormMain &form, const CurrencyTabControls &tab
     }
     auto *update = form.control<QAbstractButton>(tab.updateButton);
     auto *stamp = form.control<QLabel>(tab.lastUpdateLabel);
-    SetAccessibleButton(update, QAccessible::Button, stamp);
+    SetAccessibleButton(update, QAccessible::Button, stamp, form.control<QLabel>(FailureLineName(page)));
     name(update->parentWidget(), source + QStringLiteral(" güncelleme tarihi"));
     name(update, updateButtonName(source));
     enter->add(update);
@@ -226,7 +374,8 @@ QList<QWidget *> nameGoldTab(TFormMain &form, TEnterPresses *enter)
     const QString source = QStringLiteral("Altın");
     QList<QWidget *> order;
     auto *update = form.control<QAbstractButton>("bsSkinSpeedButton24");
-    SetAccessibleButton(update, QAccessible::Button, form.control<QLabel>("bsSkinStdLabel144"));
+    SetAccessibleButton(update, QAccessible::Button, form.control<QLabel>("bsSkinStdLabel144"),
+                        form.control<QLabel>(FailureLineName(Sources::Gold)));
     name(update->parentWidget(), source + QStringLiteral(" güncelleme tarihi"));
     name(update, updateButtonName(source));
     enter->add(update);
@@ -248,6 +397,8 @@ QList<QWidget *> nameFuelTab(TFormMain &form, TEnterPresses *enter)
     auto *update = form.control<QAbstractButton>("bsSkinSpeedButton25");
     auto *list = form.control<QTreeWidget>("lv");
     name(cities, QStringLiteral("Şehir"));
+    // Qt names a combo box by its entry on Linux; its label comes from the buddy relation.
+    name(form.control<QLabel>(FuelSheetControls().cityLabel), QStringLiteral("Şehir"));
     name(update, QStringLiteral("Güncelle — Akaryakıt"), QStringLiteral("Seçilen şehrin akaryakıt fiyatlarını getirir"));
     enter->add(update);
     name(list, QStringLiteral("Akaryakıt fiyatları"));
@@ -265,7 +416,55 @@ void openMenuByKey(TFormMain &form)
     QObject::connect(shortcut, &QShortcut::activated, bar, [bar, about] { bar->setActiveAction(about->menuAction()); });
 }
 
+// A notification sends an alert whenever it appears: shown, it is what is going on.
+class TAlertOnShow final : public QObject
+{
+public:
+    explicit TAlertOnShow(QWidget *watched)
+        : QObject(watched)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            QAccessibleEvent alert(watched, QAccessible::Alert);
+            QAccessible::updateAccessibility(&alert);
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void Announce(QWidget *window, const QString &text)
+{
+    const QString name = QStringLiteral("duyuru");
+    auto *note = window->findChild<QFrame *>(name, Qt::FindDirectChildrenOnly);
+    if (!note) {
+        // One pixel, nothing painted: it is there for screen readers only.
+        note = new QFrame(window);
+        note->setObjectName(name);
+        note->setGeometry(0, 0, 1, 1);
+        note->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *label = new QLabel(note);
+        label->setObjectName(QStringLiteral("duyuruMetni"));
+        label->setGeometry(0, 0, 1, 1);
+        QPalette clear = label->palette();
+        clear.setColor(QPalette::WindowText, Qt::transparent);
+        label->setPalette(clear);
+        SetAccessibleRole(note, QAccessible::Notification);
+        new TAlertOnShow(note);
+    }
+    note->findChild<QLabel *>()->setText(text);
+    note->setAccessibleName(text);
+    // Shown anew for every text: a screen reader speaks a notification as it appears
+    // (the AT-SPI bridge of Qt 6.4 passes on showing, not the alert itself).
+    note->hide();
+    note->show();
+}
 
 void TEnterPresses::add(QAbstractButton *button)
 {
@@ -286,15 +485,20 @@ bool TEnterPresses::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-void SetAccessibleButton(QAbstractButton *button, int role, QLabel *describedBy)
+void SetAccessibleButton(QAbstractButton *button, int role, QLabel *describedBy, QLabel *status)
 {
-    static std::once_flag installed;
-    std::call_once(installed, [] { QAccessible::installFactory(&buttonFactory); });
+    installFactory();
     button->setProperty(RoleProperty, role);
     button->setProperty(DescriptionProperty, QVariant::fromValue(static_cast<QObject *>(describedBy)));
-    // Setting the button's text has already made and kept Qt's own interface: drop it.
-    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(button); made && !dynamic_cast<TButtonAccessible *>(made))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    button->setProperty(StatusProperty, QVariant::fromValue(static_cast<QObject *>(status)));
+    dropForeignInterface<TButtonAccessible>(button);
+}
+
+void SetAccessibleRole(QWidget *widget, int role)
+{
+    installFactory();
+    widget->setProperty(RoleProperty, role);
+    dropForeignInterface<TRoleAccessible>(widget);
 }
 
 void MakeMainWindowAccessible(TFormMain &form)
@@ -306,12 +510,20 @@ void MakeMainWindowAccessible(TFormMain &form)
     for (int i = 0; i < pages->count(); ++i) {
         QToolButton *tab = pages->tabButton(i);
         SetAccessibleButton(tab, QAccessible::PageTab);
-        name(tab, tab->text());
+        name(tab, tab->text(), QStringLiteral("%1 / %2").arg(i + 1).arg(pages->count()));
         enter->add(tab);
         tabButtons.append(tab);
     }
     oneTabStop(tabButtons);
     openMenuByKey(form);
+
+    // The busy panel says the update has started as it appears; focus on it while a
+    // run has taken away the button that had it (see the update binding).
+    TFocusOutline::install();
+    auto *busy = form.control<QWidget>("bsSkinPanel43");
+    SetAccessibleRole(busy, QAccessible::Notification);
+    name(busy, QStringLiteral("Güncelleniyor, lütfen bekleyiniz"));
+    new TAlertOnShow(busy);
 }
 
 void MakeSheetAccessible(TFormMain &form, int page)
@@ -319,7 +531,7 @@ void MakeSheetAccessible(TFormMain &form, int page)
     auto *enter = form.findChild<TEnterPresses *>(QStringLiteral("enterPresses"), Qt::FindDirectChildrenOnly);
     QList<QWidget *> order;
     if (page < int(CurrencyTabTable().size()))
-        order = nameCurrencyTab(form, CurrencyTabTable()[size_t(page)], enter);
+        order = nameCurrencyTab(form, page, enter);
     else if (page == GoldSheet)
         order = nameGoldTab(form, enter);
     else

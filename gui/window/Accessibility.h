@@ -2,6 +2,7 @@
 #include <QObject>
 
 class QAbstractButton;
+class QWidget;
 class QLabel;
 class TFormMain;
 
@@ -28,4 +29,13 @@ protected:
 // Screen readers get the button's role and press action, and read the label's
 // current text as the button's description (the last-update stamp of an update
 // button). role is a QAccessible::Role; label may be null.
-void SetAccessibleButton(QAbstractButton *button, int role, QLabel *describedBy = nullptr);
+// status, when given, is read after it (the tab's line about a failed update).
+void SetAccessibleButton(QAbstractButton *button, int role, QLabel *describedBy = nullptr, QLabel *status = nullptr);
+
+// Screen readers get the widget in another role (a QAccessible::Role): Link (pressed
+// as by Return) or Notification.
+void SetAccessibleRole(QWidget *widget, int role);
+
+// Says text to a screen reader wherever the focus is: the window's notification,
+// shown anew with the text (an alert, and a showing change over AT-SPI).
+void Announce(QWidget *window, const QString &text);

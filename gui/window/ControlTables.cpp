@@ -114,12 +114,12 @@ const QStringList &CurrencyGroupItems()
 
 const QStringList &CurrencySpokenNames()
 {
-    static const QStringList names{
-        QStringLiteral("Türk Lirası"), QStringLiteral("EURO"), QStringLiteral("ABD Doları"),
-        QStringLiteral("Suudi Arabistan Riyali"), QStringLiteral("İngiliz Sterlini"), QStringLiteral("Japon Yeni"),
-        QStringLiteral("İsviçre Frangı"), QStringLiteral("Kanada Doları"), QStringLiteral("Norveç Kronu"),
-        QStringLiteral("Avustralya Doları"), QStringLiteral("Danimarka Kronu"), QStringLiteral("İsveç Kronu"),
-    };
+    static const QStringList names = [] {
+        QStringList n;
+        for (const Sources::CurrencyWords &words : Sources::CurrencyWordList())
+            n.append(words.name.toString());
+        return n;
+    }();
     return names;
 }
 
@@ -169,7 +169,8 @@ const SourceControls &ControlsOf(int source)
 const FuelControls &FuelSheetControls()
 {
     static const FuelControls fuel{QStringLiteral("bsSkinTabSheet14"), QStringLiteral("bsSkinComboBox1"),
-                                   QStringLiteral("bsSkinSpeedButton25"), QStringLiteral("lv")};
+                                   QStringLiteral("bsSkinSpeedButton25"), QStringLiteral("lv"),
+                                   QStringLiteral("lblSehir")};
     return fuel;
 }
 
@@ -201,7 +202,7 @@ int SheetOfControl(const QString &name)
             add(GoldSheet, row.buyBox);
         }
         const FuelControls &fuel = FuelSheetControls();
-        for (const QString &n : {fuel.sheet, fuel.cities, fuel.updateButton, fuel.list})
+        for (const QString &n : {fuel.sheet, fuel.cities, fuel.updateButton, fuel.list, fuel.cityLabel})
             add(FuelSheet, n);
         return p;
     }();

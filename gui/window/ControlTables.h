@@ -82,6 +82,7 @@ struct FuelControls
     QString cities;
     QString updateButton;
     QString list;
+    QString cityLabel; // "Şehir", the city box's buddy
 };
 const FuelControls &FuelSheetControls();
 

@@ -3,7 +3,12 @@
 #include "gui/window/ImageList.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QButtonGroup>
+#include <QFocusFrame>
 #include <QKeySequence>
 #include <QLinearGradient>
 #include <QPainter>
@@ -36,6 +41,25 @@ void TImageEdit::setRightImage(int index)
         return;
     m_rightImage = index;
     updateMargins();
+    // A figure box's trend is its description for screen readers.
+    if (isReadOnly()) {
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void TImageEdit::keyPressEvent(QKeyEvent *event)
+{
+    const bool menuKey = event->key() == Qt::Key_Menu && !(event->modifiers() & ~Qt::KeypadModifier);
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const QPoint at = cursorRect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+    QCoreApplication::sendEvent(this, &menu);
+    event->accept();
 }
 
 // The images are painted rather than added as line-edit actions: several hundred
@@ -200,13 +224,17 @@ TPageControl::TPageControl(int tabsPerRow, QSize tabSize, QWidget *parent)
     m_stack->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
 
     // The tab buttons take the focus by Tab and switch by Space; Ctrl+Tab and
-    // Ctrl+Shift+Tab step through the tabs from anywhere on the page control.
-    auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-    next->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(next, &QShortcut::activated, this, [this] { step(1); });
-    auto *previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
-    previous->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(previous, &QShortcut::activated, this, [this] { step(-1); });
+    // Ctrl+PageDown, Ctrl+Shift+Tab and Ctrl+PageUp step through the tabs from
+    // anywhere on the page control. Shift+Tab comes as Backtab or as Tab with Shift.
+    const auto onKeys = [this](std::initializer_list<QKeyCombination> keys, int delta) {
+        for (const QKeyCombination key : keys) {
+            auto *shortcut = new QShortcut(QKeySequence(key), this);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, delta] { step(delta); });
+        }
+    };
+    onKeys({Qt::CTRL | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageDown}, 1);
+    onKeys({Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageUp}, -1);
 }
 
 QWidget *TPageControl::addTab(const QString &sheetName, const QString &caption, const QIcon &icon)
@@ -220,6 +248,7 @@ QWidget *TPageControl::addTab(const QString &sheetName, const QString &caption, 
     button->setCheckable(true);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setFixedSize(m_tabSize);
+    button->installEventFilter(this);
     m_tabs->addButton(button, index);
 
     auto *sheet = new QWidget;
@@ -285,9 +314,156 @@ void TPageControl::arrange()
     m_stack->setGeometry(0, barHeight, width(), qMax(0, height() - barHeight));
 }
 
+bool TPageControl::eventFilter(QObject *watched, QEvent *event)
+{
+    // Left and Right go along the tabs and wrap, from one row into the other; Qt
+    // would only move to a neighbour in the same row. Up and Down stay Qt's.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            step(key->key() == Qt::Key_Right ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TPageControl::step(int delta)
 {
     const int n = count();
-    if (n > 0)
-        setCurrentIndex(((currentIndex() + delta) % n + n) % n);
+    if (n == 0)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    const bool onTabs = focus && m_bar->isAncestorOf(focus);
+    const int index = ((currentIndex() + delta) % n + n) % n;
+    setCurrentIndex(index);
+    if (onTabs)
+        tabButton(index)->setFocus(Qt::TabFocusReason);
+    else
+        focusFirstControl(index);
+}
+
+// The first control after the tab's button in the keyboard order that is on the sheet.
+void TPageControl::focusFirstControl(int index)
+{
+    QToolButton *button = tabButton(index);
+    QWidget *page = sheet(index);
+    for (QWidget *w = button->nextInFocusChain(); w && w != button; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    button->setFocus(Qt::TabFocusReason);
+}
+
+namespace {
+
+// A focus frame of Qt's kind, so that assistive technology leaves it out of the
+// window's tree; placed and painted here rather than by the style, which draws
+// it on few platforms.
+class TFocusRing final : public QFocusFrame
+{
+public:
+    explicit TFocusRing(QWidget *parent)
+        : QFocusFrame(parent)
+    {
+        setObjectName(QStringLiteral("focusOutline"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const int w = TFocusOutline::Width;
+        painter.fillRect(QRect(0, 0, width(), w), TFocusOutline::color());
+        painter.fillRect(QRect(0, height() - w, width(), w), TFocusOutline::color());
+        painter.fillRect(QRect(0, w, w, height() - 2 * w), TFocusOutline::color());
+        painter.fillRect(QRect(width() - w, w, w, height() - 2 * w), TFocusOutline::color());
+    }
+};
+
+} // namespace
+
+QColor TFocusOutline::color()
+{
+    // The deep blue of the program's icons; the caption bands are its light tints.
+    return QColor(0x1e, 0x5a, 0xc8);
+}
+
+TFocusOutline *TFocusOutline::install()
+{
+    const QString name = QStringLiteral("focusOutlineKeeper");
+    if (auto *made = qApp->findChild<TFocusOutline *>(name, Qt::FindDirectChildrenOnly))
+        return made;
+    auto *outline = new TFocusOutline(qApp);
+    outline->setObjectName(name);
+    outline->follow(QApplication::focusWidget());
+    return outline;
+}
+
+TFocusOutline::TFocusOutline(QObject *parent)
+    : QObject(parent)
+{
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { follow(now); });
+}
+
+void TFocusOutline::follow(QWidget *focused)
+{
+    if (m_target)
+        m_target->removeEventFilter(this);
+    // The inner edit of a date or combo box stands for its box.
+    while (focused && focused->parentWidget() && focused->parentWidget()->focusProxy() == focused)
+        focused = focused->parentWidget();
+    const bool ringable = focused && !focused->isWindow() && focused->parentWidget()
+                          && !(focused->window()->windowType() == Qt::Popup);
+    m_target = ringable ? focused : nullptr;
+    if (!m_target) {
+        if (m_ring)
+            m_ring->hide();
+        return;
+    }
+    m_target->installEventFilter(this);
+    place();
+}
+
+void TFocusOutline::place()
+{
+    if (!m_target)
+        return;
+    // Drawn in the nearest ancestor that has room for it: a control filling its
+    // frame would hide the ring otherwise.
+    QWidget *host = m_target->parentWidget();
+    QRect around = m_target->geometry().adjusted(-Width, -Width, Width, Width);
+    while (!host->isWindow() && host->parentWidget() && !host->rect().contains(around)) {
+        around.translate(host->pos());
+        host = host->parentWidget();
+    }
+    if (!m_ring)
+        m_ring = new TFocusRing(host);
+    else if (m_ring->parentWidget() != host)
+        m_ring->setParent(host);
+    m_ring->setGeometry(around);
+    m_ring->setMask(QRegion(m_ring->rect()) - QRegion(m_ring->rect().adjusted(Width, Width, -Width, -Width)));
+    m_ring->setVisible(m_target->isVisible());
+    m_ring->raise();
+}
+
+bool TFocusOutline::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_target) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            place();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

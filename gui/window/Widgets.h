@@ -2,10 +2,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 class QAbstractButton;
+class QKeyEvent;
 class QButtonGroup;
 class QStackedWidget;
 class QToolButton;
@@ -27,6 +29,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Shift+F10 and the Menu key open the context menu, at the caret, as a click would.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void updateMargins();
@@ -117,13 +121,46 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void arrange();
+    // Ctrl+Tab and its like: the next tab, and the focus with it (to the tab's
+    // button from a button, else to the first control of the sheet).
     void step(int delta);
+    void focusFirstControl(int index);
 
     QWidget *m_bar;
     QButtonGroup *m_tabs;
     QStackedWidget *m_stack;
     int m_tabsPerRow;
     QSize m_tabSize;
+};
+
+// The focus outline of every window: a ring in the program's own blue, two pixels
+// wide, around whichever control has the keyboard focus. Qt's styles mark the
+// focus faintly or not at all on the program's boxes and flat buttons.
+class TFocusOutline final : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int Width = 2;
+    static QColor color();
+    // The application's one, made at the first call.
+    static TFocusOutline *install();
+    // The ring now drawn and the control it is around; nullptr when none.
+    QWidget *ring() const { return m_ring; }
+    QWidget *target() const { return m_target; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit TFocusOutline(QObject *parent);
+    void follow(QWidget *focused);
+    void place();
+
+    QPointer<QWidget> m_target;
+    QPointer<QWidget> m_ring;
 };

@@ -241,10 +241,16 @@ void buildFuelTab(QWidget *sheet)
 {
     auto *cityPanel = new QFrame(sheet);
     cityPanel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    cityPanel->setGeometry(228, 11, 305, 34);
+    cityPanel->setGeometry(189, 11, 383, 34); // widened to the left for the label, centred as before
 
     const FuelControls &names = FuelSheetControls();
+    // The label names the box for screen readers (as its sibling and buddy) and gives it Alt+Ş.
+    auto *cityLabel = named(new QLabel(QStringLiteral("&Şehir:"), cityPanel), names.cityLabel);
+    cityLabel->setFont(pixelFont(cityPanel, 14, true));
+    cityLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cityLabel->setGeometry(4, 4, 70, 26);
     auto *cities = named(new QComboBox(cityPanel), names.cities);
+    cityLabel->setBuddy(cities);
     cities->setFont(pixelFont(cityPanel, 21, false));
     cities->setEditable(false);
     cities->setMaxVisibleItems(8);
@@ -254,8 +260,8 @@ void buildFuelTab(QWidget *sheet)
         entries.append(city.text.toString());
     cities->addItems(entries);
     cities->setCurrentIndex(DefaultCityEntry);
-    cities->setGeometry(8, 4, 201, 28);
-    button(cityPanel, names.updateButton, QStringLiteral("Güncelle"), QRect(216, 4, 81, 26));
+    cities->setGeometry(86, 4, 201, 28);
+    button(cityPanel, names.updateButton, QStringLiteral("Güncelle"), QRect(294, 4, 81, 26));
 
     auto *listFrame = new QFrame(sheet);
     listFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);

@@ -144,8 +144,8 @@ private slots:
         const auto row = [](const char *control, const char *name) {
             QTest::newRow(control) << QString::fromLatin1(control) << QString::fromUtf8(name);
         };
-        row("bsSkinEdit21", "AkBank EURO satış");
-        row("bsSkinEdit22", "AkBank EURO alış");
+        row("bsSkinEdit21", "AkBank Euro satış");
+        row("bsSkinEdit22", "AkBank Euro alış");
         row("bsSkinEdit1", "AkBank ABD Doları satış");
         row("bsSkinEdit11", "AkBank ABD Doları alış");
         row("bsSkinEdit20", "AkBank İsveç Kronu alış");
@@ -158,13 +158,13 @@ private slots:
         row("bsSkinExPanel4", "AkBank güncel kurlar");
         // The central bank's boxes go by position: the top result box "eur" is the lira's.
         row("eur", "TCMB sonuç Türk Lirası");
-        row("tl", "TCMB sonuç EURO");
-        row("tl5", "TCMB EURO satış");
+        row("tl", "TCMB sonuç Euro");
+        row("tl5", "TCMB Euro satış");
         row("se4", "TCMB İsveç Kronu alış");
         row("EdInput", "TCMB miktar");
         row("BtnConvert", "Hesapla — TCMB");
         row("tarih", "TCMB bülten tarihi");
-        row("bsSkinEdit266", "Serbest Piyasa EURO satış");
+        row("bsSkinEdit266", "Serbest Piyasa Euro satış");
         row("bsSkinSpeedButton16", "Güncelle — Serbest Piyasa");
         row("bsSkinEdit384", "FinansBank sonuç İsveç Kronu");
         row("bsSkinEdit406", "Ata Cumhuriyet satış");

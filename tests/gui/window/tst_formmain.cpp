@@ -422,10 +422,15 @@ private slots:
         QCOMPARE(cities->maxVisibleItems(), 8);
         QVERIFY(!cities->isEditable());
         QCOMPARE(cities->font().pixelSize(), 21);
-        QCOMPARE(inSheet(cities->parentWidget(), sheet), QRect(228, 11, 305, 34));
-        QCOMPARE(cities->pos(), QPoint(8, 4));
+        // The panel holds the box's label at its left, centred where it was without it.
+        QCOMPARE(inSheet(cities->parentWidget(), sheet), QRect(189, 11, 383, 34));
+        auto *label = get<QLabel>("lblSehir");
+        QCOMPARE(label->parentWidget(), cities->parentWidget());
+        QCOMPARE(label->buddy(), cities);
+        QCOMPARE(label->geometry(), QRect(4, 4, 70, 26));
+        QCOMPARE(cities->pos(), QPoint(86, 4));
         QCOMPARE(cities->width(), 201);
-        QCOMPARE(get("bsSkinSpeedButton25")->geometry(), QRect(216, 4, 81, 26));
+        QCOMPARE(get("bsSkinSpeedButton25")->geometry(), QRect(294, 4, 81, 26));
 
         auto *lv = get<QTreeWidget>("lv");
         QCOMPARE(lv->columnCount(), 2);

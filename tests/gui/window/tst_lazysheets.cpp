@@ -305,7 +305,7 @@ private slots:
         }
         const auto spoken = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
         QCOMPARE(spoken(built(QStringLiteral("bsSkinSpeedButton6"))), QStringLiteral("Güncelle — Garanti"));
-        QCOMPARE(spoken(built(QStringLiteral("bsSkinEdit91"))), QStringLiteral("Garanti EURO satış"));
+        QCOMPARE(spoken(built(QStringLiteral("bsSkinEdit91"))), QStringLiteral("Garanti Euro satış"));
         QCOMPARE(spoken(built(QStringLiteral("bsSkinEdit71"))), QStringLiteral("Garanti ABD Doları satış"));
 
         auto *update = built<QAbstractButton>(QStringLiteral("bsSkinSpeedButton6"));
