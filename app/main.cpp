@@ -1,3 +1,4 @@
+#include "gui/history/HistoryWindowLoader.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/MenuActions.h"
 #include "gui/window/Program.h"
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     TFormMain formMain(environment);
     TForm1 form1(environment);
     InstallMenuActions(formMain, form1);
+    InstallHistoryWindow(formMain);
     ExitWhenShown(formMain);
     formMain.show();
     return QApplication::exec();

@@ -5,12 +5,13 @@
 class QPainter;
 
 // Pictures of the main window beyond ImageList1: its icon (also the tray icon's)
-// and the three "Hakkında" menu items.
+// the three "Hakkında" menu items and the "Araçlar" ones.
 namespace Pictures {
 QIcon windowIcon();   // 48, 32 and 16 pixels
 QIcon envelope();
 QIcon globe();
 QIcon information();  // blue disc with a white "i"
+QIcon chart();        // a rising line over axes: the history window
 
 // A transparent square to draw a picture on, and the painter settings of every drawn picture.
 QImage canvas(int side);

@@ -292,6 +292,11 @@ void buildMenu(TFormMain *form)
     auto *bar = named(new QMenuBar(form), QStringLiteral("bsSkinMainMenu1"));
     bar->setFixedHeight(MenuHeight);
     form->setMenuBar(bar);
+    auto *tools = named(bar->addMenu(QStringLiteral("Araçlar")), QStringLiteral("Araclar1"));
+    // Connected by InstallHistoryWindow: the window lives in a module loaded when it is first opened.
+    auto *history = named(new QAction(Pictures::chart(), QStringLiteral("  Geçmiş"), form), QStringLiteral("Gecmis1"));
+    history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    tools->addAction(history);
     auto *about = named(bar->addMenu(QStringLiteral("Hakkında")), QStringLiteral("Hakknda1"));
     struct Item
     {
