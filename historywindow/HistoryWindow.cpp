@@ -5,6 +5,7 @@
 #include "gui/window/MessageBox.h"
 #include "historywindow/BackfillDialog.h"
 #include "historywindow/HistoryCsv.h"
+#include "historywindow/Thinning.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -50,6 +51,9 @@ const RangeButton RangeButtons[] = {
     {HistoryWindow::Range::Year, "aralikYil", u"1 yıl", u"Son bir yıl"},
     {HistoryWindow::Range::All, "aralikTumu", u"tümü", u"Bütün kayıtlar"},
 };
+
+// About one slice per pixel column of the chart at the window's size.
+constexpr qsizetype ChartSlices = 400;
 
 double valueOf(const QString &stored)
 {
@@ -196,8 +200,6 @@ HistoryWindow::HistoryWindow(WindowEnvironment environment, QWidget *parent)
         reload();
     });
     connect(m_item, &QComboBox::currentIndexChanged, this, [this] { reload(); });
-
-    const QSignalBlocker block(m_source);
     fillItems();
 }
 
@@ -245,6 +247,9 @@ void HistoryWindow::setRange(Range range)
 
 void HistoryWindow::reload()
 {
+    // A hidden window reads nothing; showing it reads.
+    if (!isVisible())
+        return;
     const std::optional<QList<History::Point>> series = m_history->Series(m_source->currentIndex(), m_item->currentIndex());
     m_series = series.value_or(QList<History::Point>());
     if (!series) {
@@ -318,8 +323,9 @@ void HistoryWindow::applyRange()
         return;
     }
 
-    m_buy->replace(buyPoints);
-    m_sell->replace(sellPoints);
+    // Emptied and the axes set first: every change of either lays the series out again.
+    m_buy->clear();
+    m_sell->clear();
     QDateTime start = m_shown.first().stamp, end = m_shown.last().stamp;
     if (start == end) {
         start = start.addSecs(-3600);
@@ -334,6 +340,8 @@ void HistoryWindow::applyRange()
     const double highest = std::max(highValue[0], highValue[1]);
     const double margin = std::max((highest - lowest) * 0.05, std::abs(highest) * 0.001 + 1e-9);
     m_value->setRange(lowest - margin, highest + margin);
+    m_buy->replace(ThinnedForChart(buyPoints, ChartSlices));
+    m_sell->replace(ThinnedForChart(sellPoints, ChartSlices));
     m_chart->setTitle(QStringLiteral("%1 · %2").arg(m_source->currentText(), itemText()));
     m_stack->setCurrentWidget(m_view);
     m_csvButton->setEnabled(true);
@@ -448,7 +456,7 @@ void HistoryWindow::openBackfill()
 void HistoryWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Updates made while the window was hidden are in the history now.
+    // Read when shown, not before: updates made while the window was hidden are in the history now.
     if (!event->spontaneous())
         reload();
 }

@@ -36,7 +36,8 @@ public:
     // Selects a source (0..12) and an item (a row of its sheet) and shows their series.
     void choose(int source, int row);
     void setRange(Range range);
-    // Reads the chosen series again (after an update or a fill of past bulletins).
+    // Reads the chosen series again (after an update or a fill of past bulletins);
+    // nothing while the window is hidden: showing it reads.
     void reload();
 
     // The points the chart shows now, oldest first.

@@ -9,6 +9,7 @@
 #include "gui/window/FormMain.h"
 #include "historywindow/BackfillDialog.h"
 #include "historywindow/HistoryWindow.h"
+#include "historywindow/Thinning.h"
 #include "sample-server/SampleSite.h"
 
 #include <QAbstractButton>
@@ -260,6 +261,43 @@ private slots:
         QCOMPARE(static_cast<QLineSeries *>(series[1])->count(), 3);
         QCOMPARE(label(window.get(), "enDusuk"),
                  u"En düşük: alış 34,0000 (01.12.2026 10:00), satış 34,2000 (01.12.2026 10:00)"_s);
+    }
+
+    // A long series is drawn thinned, its extremes and its last point kept, in order.
+    void thinning_data()
+    {
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<int>("slices");
+        QList<QPointF> zigzag;
+        for (int i = 0; i < 1000; ++i)
+            zigzag.append(QPointF(i, (i % 7) * (i % 13) + (i == 501 ? 500 : 0) - (i == 502 ? 500 : 0)));
+        QTest::newRow("zigzag") << zigzag << 10;
+        QList<QPointF> sameTime;
+        for (int i = 0; i < 50; ++i)
+            sameTime.append(QPointF(7, 50 - i));
+        QTest::newRow("one instant") << sameTime << 4;
+        QList<QPointF> gap{{0, 1}, {1, 2}, {2, 0}, {3, 5}, {1000, 4}, {1001, 9}, {1002, 3}};
+        QTest::newRow("gap") << gap << 3;
+        QTest::newRow("short") << QList<QPointF>{{0, 1}, {1, 2}, {2, 3}} << 2;
+    }
+    void thinning()
+    {
+        QFETCH(QList<QPointF>, points);
+        QFETCH(int, slices);
+        const QList<QPointF> out = ThinnedForChart(points, slices);
+        if (points.size() <= 2 * slices) {
+            QCOMPARE(out, points);
+            return;
+        }
+        QVERIFY(out.size() <= 2 * slices + 1);
+        QCOMPARE(out.last(), points.last());
+        const auto byY = [](const QPointF &a, const QPointF &b) { return a.y() < b.y(); };
+        QVERIFY(out.contains(*std::min_element(points.cbegin(), points.cend(), byY)));
+        QVERIFY(out.contains(*std::max_element(points.cbegin(), points.cend(), byY)));
+        for (qsizetype i = 1; i < out.size(); ++i) {
+            QVERIFY(out[i - 1].x() <= out[i].x());
+            QVERIFY(points.contains(out[i]));
+        }
     }
 
     // Weekdays only, one request each, nothing asked twice; the chart shows the

@@ -245,6 +245,8 @@ private slots:
         row(QStringLiteral("FlashingLabel1"), "TFlashingLabel", QStringLiteral("Güncelleniyor"));
         row(QStringLiteral("bsSkinStdLabel156"), "QLabel", QStringLiteral("LÜTFEN BEKLEYİNİZ"));
         row(QStringLiteral("bsSkinMainMenu1"), "QMenuBar");
+        row(QStringLiteral("Araclar1"), "QMenu", QStringLiteral("Araçlar"));
+        row(QStringLiteral("Gecmis1"), "QAction", QStringLiteral("  Geçmiş"));
         row(QStringLiteral("Hakknda1"), "QMenu", QStringLiteral("Hakkında"));
         row(QStringLiteral("eMailGnder1"), "QAction", QStringLiteral("  eMail Gönder"));
         row(QStringLiteral("WebSayfas1"), "QAction", QStringLiteral("  Web Sayfası"));
@@ -536,7 +538,15 @@ private slots:
         QCOMPARE(actions.at(2)->objectName(), QStringLiteral("Destekleyenler1"));
         for (const QAction *action : actions)
             QVERIFY(!action->icon().isNull());
-        QCOMPARE(get<QMenuBar>("bsSkinMainMenu1")->actions(), QList<QAction *>{about->menuAction()});
+        // "Araçlar" just left of "Hakkında"; its items are connected by their own install routines.
+        const auto *tools = get<QMenu>("Araclar1");
+        QCOMPARE(get<QMenuBar>("bsSkinMainMenu1")->actions(),
+                 (QList<QAction *>{tools->menuAction(), about->menuAction()}));
+        const auto *history = get<QAction>("Gecmis1");
+        QVERIFY(tools->actions().contains(history));
+        QCOMPARE(history->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+        QVERIFY(!history->icon().isNull());
+        QCOMPARE(history->icon().availableSizes(), QList<QSize>{QSize(16, 16)});
     }
 
     void trayIcon()
