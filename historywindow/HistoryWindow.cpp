@@ -340,6 +340,7 @@ void HistoryWindow::applyRange()
     const double highest = std::max(highValue[0], highValue[1]);
     const double margin = std::max((highest - lowest) * 0.05, std::abs(highest) * 0.001 + 1e-9);
     m_value->setRange(lowest - margin, highest + margin);
+    m_value->applyNiceNumbers(); // ticks at round figures
     m_buy->replace(ThinnedForChart(buyPoints, ChartSlices));
     m_sell->replace(ThinnedForChart(sellPoints, ChartSlices));
     m_chart->setTitle(QStringLiteral("%1 · %2").arg(m_source->currentText(), itemText()));
