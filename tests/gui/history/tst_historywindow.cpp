@@ -261,6 +261,15 @@ private slots:
         QCOMPARE(static_cast<QLineSeries *>(series[1])->count(), 3);
         QCOMPARE(label(window.get(), "enDusuk"),
                  u"En düşük: alış 34,0000 (01.12.2026 10:00), satış 34,2000 (01.12.2026 10:00)"_s);
+
+        // A history that cannot be read says why instead of a chart.
+        WindowEnvironment unusable = environment();
+        unusable.historyPath = m_dir.path();
+        HistoryWindow broken(unusable);
+        broken.show();
+        broken.choose(AkBank, Usd);
+        QCOMPARE(label(&broken, "bosGecmis"), u"Geçmiş okunamadı: geçmiş dosyasının yerinde bir klasör var."_s);
+        QVERIFY(!child<QWidget>(&broken, "pngKaydet")->isEnabled());
     }
 
     // A long series is drawn thinned, its extremes and its last point kept, in order.
