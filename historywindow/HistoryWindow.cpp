@@ -462,6 +462,14 @@ void HistoryWindow::showEvent(QShowEvent *event)
         reload();
 }
 
+bool HistoryWindow::event(QEvent *event)
+{
+    // Back from the main window, where an update may have added figures.
+    if (event->type() == QEvent::WindowActivate && m_stack)
+        reload();
+    return QWidget::event(event);
+}
+
 void HistoryWindow::closeEvent(QCloseEvent *event)
 {
     // A fill under way ends with the window: cancelled, its thread waited for.

@@ -403,6 +403,29 @@ private slots:
         QCOMPARE(history.BulletinDates(QDate(2026, 10, 1), QDate(2026, 10, 30))->size(), 4);
     }
 
+    // Coming back to the window (from an update in the main window) shows what was added meanwhile.
+    void readsAgainWhenActivated()
+    {
+        constexpr int Ziraat = 7;
+        const QDateTime first(QDate(2026, 12, 8), QTime(10, 0));
+        History history(historyPath());
+        history.Append(run(Ziraat, first, Usd, u"34.0000"_s, u"34.5000"_s), first);
+        auto window = openOn(Ziraat, Usd);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(window->shownPoints().size(), 1);
+
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        history.Append(run(Ziraat, first.addSecs(600), Usd, u"34.1000"_s, u"34.6000"_s), first.addSecs(600));
+        QCOMPARE(window->shownPoints().size(), 1);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(window->shownPoints().size(), 2);
+        QCOMPARE(label(window.get(), "sonDeger"), u"Son: alış 34,1000, satış 34,6000 (08.12.2026 10:10)"_s);
+    }
+
     // From the menu through the module: one window, shown again and raised; Esc
     // closes it. A module that cannot be loaded is said, nothing more.
     void openedFromTheMenu()
