@@ -1,4 +1,5 @@
 #include "gui/compare/ComparisonWindow.h"
+#include "gui/history/HistoryWindowLoader.h"
 #include "gui/window/FirstPaint.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/MenuActions.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     InstallMenuActions(formMain, supporters);
     AfterFirstPaint(formMain, supporters);
     InstallComparisonWindow(formMain);
+    InstallHistoryWindow(formMain);
     ExitWhenShown(formMain);
     formMain.show();
     const int status = QApplication::exec();

@@ -2,12 +2,18 @@
 // thirteen sources, reading one item's whole series, and the file's bytes per
 // figure, each beside a floor measured in the same run on the same disk: the same
 // rows written and read through the same driver into a plain table, with no
-// comparison, no key order and no bookkeeping.
+// comparison, no key order and no bookkeeping. Then the history window opened on
+// that item until it is drawn with its chart filled, against an empty window of
+// the same size shown and drawn.
 // Run by hand from a Release build: bench_history [figures]; TMPDIR picks the disk.
+// Without a display it draws offscreen.
 #include "core/history/History.h"
 #include "core/sources/Sources.h"
+#include "historywindow/HistoryWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -20,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -71,6 +78,45 @@ struct Market
     }
 };
 
+// Shows a window made by make and handles events until watched() has been painted.
+class PaintWatch final : public QObject
+{
+public:
+    bool painted = false;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+struct Opening
+{
+    double made = 0;   // the window built
+    double shown = 0;  // show() returned: for the history window, the series read and the chart filled
+    double drawn = 0;  // its first paint done
+};
+
+Opening openMs(const std::function<std::unique_ptr<QWidget>()> &make, const std::function<QWidget *(QWidget *)> &watched)
+{
+    Opening o;
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<QWidget> window = make();
+    o.made = double(timer.nsecsElapsed()) / 1e6;
+    PaintWatch watch;
+    watched(window.get())->installEventFilter(&watch);
+    window->show();
+    o.shown = double(timer.nsecsElapsed()) / 1e6;
+    while (!watch.painted)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    o.drawn = double(timer.nsecsElapsed()) / 1e6;
+    window.reset();
+    QApplication::processEvents();
+    return o;
+}
+
 qint64 sizeWithLog(const QString &path)
 {
     return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
@@ -80,7 +126,10 @@ qint64 sizeWithLog(const QString &path)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const qint64 wanted = argc > 1 ? std::max(1000LL, std::atoll(argv[1])) : 1000000;
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -213,5 +262,64 @@ int main(int argc, char **argv)
                 static_cast<long long>(fileBytes), static_cast<long long>(figures), double(fileBytes) / double(figures),
                 payloadPerFigure, double(fileBytes) / double(figures) / payloadPerFigure);
     std::printf("(file with its log now: %lld bytes)\n", static_cast<long long>(sizeWithLog(path)));
+
+    // The window as the menu opens it: made, then shown, which reads the series
+    // through a History of its own and fills the chart; done at its first paint.
+    WindowEnvironment environment;
+    environment.historyPath = path;
+    int shownPoints = 0;
+    const auto historyWindow = [&] {
+        auto window = std::make_unique<HistoryWindow>(environment);
+        window->choose(Akbank, Usd);
+        return std::unique_ptr<QWidget>(std::move(window));
+    };
+    const auto chartView = [](QWidget *w) -> QWidget * {
+        return w->findChild<QChartView *>(QStringLiteral("grafikGorunumu"))->viewport();
+    };
+    const auto emptyWindow = [] {
+        auto window = std::make_unique<QWidget>();
+        window->resize(820, 560);
+        return window;
+    };
+    openMs(historyWindow, chartView); // the first opening also loads fonts and plugins; not counted
+    openMs(emptyWindow, [](QWidget *w) { return w; });
+    const int windowRuns = 11;
+    // Medians of each step over the runs.
+    const auto medianOpen = [windowRuns](const auto &make, const auto &watched) {
+        std::vector<double> made, shown, drawn;
+        for (int i = 0; i < windowRuns; ++i) {
+            const Opening o = openMs(make, watched);
+            made.push_back(o.made);
+            shown.push_back(o.shown);
+            drawn.push_back(o.drawn);
+        }
+        for (auto *v : {&made, &shown, &drawn})
+            std::nth_element(v->begin(), v->begin() + windowRuns / 2, v->end());
+        return Opening{made[std::size_t(windowRuns / 2)], shown[std::size_t(windowRuns / 2)],
+                       drawn[std::size_t(windowRuns / 2)]};
+    };
+    const Opening window = medianOpen(historyWindow, chartView);
+    {
+        auto w = std::make_unique<HistoryWindow>(environment);
+        w->choose(Akbank, Usd);
+        w->show();
+        shownPoints = int(w->shownPoints().size());
+    }
+    const double empty = medianOpen(emptyWindow, [](QWidget *w) { return w; }).drawn;
+    // What Qt Charts costs by itself: a chart view of the same size with no series.
+    const auto emptyChart = [] {
+        auto view = std::make_unique<QChartView>(new QChart);
+        view->resize(820, 560);
+        return std::unique_ptr<QWidget>(std::move(view));
+    };
+    const double chartFloor =
+        medianOpen(emptyChart, [](QWidget *w) { return static_cast<QChartView *>(w)->viewport(); }).drawn;
+    std::printf("open the history window on it (%d points) until drawn: %7.3f ms   goal < 150 ms   "
+                "floor (empty window drawn) %7.3f ms (%.2fx)\n",
+                shownPoints, window.drawn, empty, window.drawn / empty);
+    std::printf("(of which: window built %.3f ms, series read and chart filled %.3f ms, drawn %.3f ms; "
+                "an empty chart view of the same size drawn: %.3f ms, the window is %.2fx that)\n",
+                window.made, window.shown - window.made, window.drawn - window.shown, chartFloor,
+                window.drawn / chartFloor);
     return 0;
 }

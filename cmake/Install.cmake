@@ -34,6 +34,8 @@ tarvena_gzip(${TARVENA_PACKAGING_OUT}/tarvena.1 ${TARVENA_PACKAGING_OUT}/tarvena
 tarvena_gzip(${TARVENA_PACKAGING_DIR}/deb/changelog ${TARVENA_PACKAGING_OUT}/changelog.gz)
 
 install(TARGETS tarvena RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The history window, loaded by the program at its first opening, found by a relative path.
+install(TARGETS tarvena-history LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tarvena)
 install(FILES ${TARVENA_PACKAGING_OUT}/tarvena.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${TARVENA_PACKAGING_DIR}/${TARVENA_APP_ID}.desktop
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)

@@ -87,6 +87,18 @@ pid=""
 grep -q '^qt.widgets.painting: Flushing' "$log" || { tail -n 40 "$log" >&2; fail "the installed tarvena drew no window"; }
 echo "package-check: /usr/bin/tarvena started and drew its window"
 
+# The history window's module is where the program looks for it and finds its libraries.
+module=$(find "$root/usr/lib" -path '*/tarvena/tarvena-history.so' | head -n 1)
+[ -n "$module" ] || fail "the package has no tarvena-history.so in <libdir>/tarvena/"
+installed_module=${module#"$root"}
+[ -f "$installed_module" ] || fail "$installed_module is not installed"
+if ldd /usr/bin/tarvena | grep -q libQt6Charts; then
+    fail "/usr/bin/tarvena links Qt Charts; only its history module may"
+fi
+ldd "$installed_module" | grep -q 'libQt6Charts.*=> /' || fail "$installed_module cannot find Qt Charts"
+ldd "$installed_module" | grep -q 'not found' && fail "$installed_module misses a library"
+echo "package-check: the history window's module is installed and finds its libraries"
+
 if [ -x /usr/bin/tarvena-cli ]; then
     /usr/bin/tarvena-cli --version || fail "tarvena-cli --version failed"
     # show reads the store only; history loads the installed module and opens a history.

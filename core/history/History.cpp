@@ -108,8 +108,10 @@ QDateTime utcMillis(qint64 ms)
 History::History(const QString &path, int busyTimeoutMs)
     : m_path(path.isEmpty() ? DefaultPath() : path), m_busyTimeoutMs(busyTimeoutMs)
 {
+    // The address too: a loaded module carries a copy of this code with a counter
+    // of its own, and Qt Sql's list of connections is one for the whole process.
     static std::atomic<int> counter{0};
-    m_connection = QStringLiteral("tarvena-history-%1").arg(counter.fetch_add(1));
+    m_connection = QStringLiteral("tarvena-history-%1-%2").arg(counter.fetch_add(1)).arg(quintptr(this), 0, 16);
 }
 
 History::~History()

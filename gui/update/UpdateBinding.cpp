@@ -98,7 +98,7 @@ class WorkerBinding final : public QObject
     Q_OBJECT
 public:
     explicit WorkerBinding(TFormMain &form)
-        : QObject(&form), m_form(form)
+        : QObject(&form), m_form(form), m_history(form.environment().historyPath)
     {
         auto *group = new TBMDThreadGroup(&form);
         group->setObjectName(QStringLiteral("BMDThreadGroup1"));
@@ -203,8 +203,8 @@ private:
             if (const QString note = EndNote(source, slot.result, failure); !note.isEmpty() && !m_releasing)
                 Announce(&m_form, note);
             show(source, slot.result);
-            // Its notice (a paused history) is for the window to show; the run itself has succeeded.
-            m_history.Append(slot.result, QDateTime::currentDateTime());
+            // The run itself has succeeded whatever the history says.
+            appendToHistory(slot.result);
             m_active[std::size_t(source)] = false;
             if (QAbstractButton *button = builtButton(source)) {
                 button->setEnabled(true);
@@ -247,6 +247,22 @@ private:
             StopFlag = false;
             worker->start();
         });
+    }
+
+    // A paused history is said once, not at every run while it stays paused: a
+    // file that opens but cannot be written pauses it anew at each try. Said again
+    // only once it has worked in between.
+    void appendToHistory(const UpdateResult &result)
+    {
+        const History::Appended appended = m_history.Append(result, QDateTime::currentDateTime());
+        const QString notice = m_history.takeNotice();
+        const bool paused = appended == History::Appended::Paused;
+        if (!notice.isEmpty() && !(paused && m_historyPauseSaid))
+            MessageBox::show(m_form.environment(), &m_form, QStringLiteral("Tarvena"), notice, QMessageBox::Warning);
+        if (paused)
+            m_historyPauseSaid = m_historyPauseSaid || !notice.isEmpty();
+        else if (appended != History::Appended::Ignored)
+            m_historyPauseSaid = false;
     }
 
     QAbstractButton *builtButton(int source) const
@@ -337,6 +353,7 @@ private:
     int m_running = 0;
     bool m_releasing = false;
     History m_history;
+    bool m_historyPauseSaid = false;
 };
 
 } // namespace

@@ -131,6 +131,19 @@ QIcon comparison()
     return QIcon(QPixmap::fromImage(image));
 }
 
+QIcon chart()
+{
+    QImage image = Pictures::canvas(16);
+    QPainter p(&image);
+    Pictures::smooth(p);
+    p.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
+    p.drawPolyline(QPolygonF{{1.5, 1}, {1.5, 14.5}, {15, 14.5}});
+    p.setPen(QPen(QColor(0x1e, 0x64, 0xe0), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF{{3.5, 11.5}, {6.5, 7.5}, {9, 9.5}, {13.5, 3.5}});
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
 } // namespace Pictures
 
 QImage Pictures::canvas(int side)

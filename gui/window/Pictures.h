@@ -12,6 +12,7 @@ QIcon envelope();
 QIcon globe();
 QIcon information();  // blue disc with a white "i"
 QIcon comparison();   // three bars
+QIcon chart();        // a rising line over axes: the history window
 
 // A transparent square to draw a picture on, and the painter settings of every drawn picture.
 QImage canvas(int side);

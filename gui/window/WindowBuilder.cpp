@@ -310,6 +310,9 @@ void buildMenu(TFormMain *form)
                           QStringLiteral("Karsilastirma1"));
     compare->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     tools->addAction(compare);
+    auto *history = named(new QAction(Pictures::chart(), QStringLiteral("  Geçmiş"), form), QStringLiteral("Gecmis1"));
+    history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    tools->addAction(history);
     auto *about = named(bar->addMenu(QStringLiteral("Hakkında")), QStringLiteral("Hakknda1"));
     const Item items[] = {
         {"eMailGnder1", u"  eMail Gönder", &Pictures::envelope},

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 
 void ShowModalMessage(QWidget *parent, const QString &caption, const QString &text, QMessageBox::Icon icon)
@@ -23,4 +26,10 @@ void DesktopBeep()
 bool DesktopHasTray()
 {
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileDialog::getSaveFileName(parent, caption, QDir(folder).filePath(suggested), filter);
 }

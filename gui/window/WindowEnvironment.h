@@ -14,6 +14,8 @@ void ShowModalMessage(QWidget *parent, const QString &caption, const QString &te
 void OpenWithDesktop(const QUrl &url);
 void DesktopBeep();
 bool DesktopHasTray();
+// The desktop's "save as" dialog; the chosen path, empty when the user cancelled.
+QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter);
 
 // What the main window and the supporters window take from outside: the core's
 // environment plus where messages go and how the desktop is reached. Default-built
@@ -31,4 +33,9 @@ struct WindowEnvironment : Environment
     std::function<void()> beep = DesktopBeep;
     // Whether a minimized window goes to the tray.
     std::function<bool()> trayAvailable = DesktopHasTray;
+    // Where a file the user saves goes (suggested: a file name, filter: as QFileDialog's).
+    std::function<QString(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter)>
+        saveFileName = AskSaveFileName;
+    // The history database; empty for History::DefaultPath().
+    QString historyPath;
 };

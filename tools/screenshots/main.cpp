@@ -1,11 +1,13 @@
 // Opens the main window offscreen against the servers compiled in (the sample
 // server with the `sample` preset), presses every update button, waits for the
 // updates and saves a picture of each tab, of the supporters window and of the
-// comparison window.
+// comparison window (the dollar) and of the history window (the central bank's
+// dollar after a month of past bulletins).
 //   screenshots [--out DIR] [--timeout SECONDS]
 // Prints the folder, the time from the program's start to the window shown and
 // the time of one full update of the thirteen rate tabs on stdout.
 #include "gui/compare/ComparisonWindow.h"
+#include "gui/history/HistoryWindowLoader.h"
 #include "gui/window/Widgets.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/MenuActions.h"
@@ -134,6 +136,54 @@ bool save(QWidget *widget, const QDir &folder, const QString &name)
     return true;
 }
 
+// The history window on the central bank's dollar, after the past month's
+// bulletins are filled in through its dialog.
+bool historyPicture(TFormMain &formMain, const QDir &folder, const QString &name)
+{
+    auto *open = formMain.findChild<QAction *>(QStringLiteral("Gecmis1"));
+    if (!open) {
+        warn(QStringLiteral("no history menu item"));
+        return false;
+    }
+    open->trigger();
+    auto *window = formMain.findChild<QWidget *>(QStringLiteral("GecmisPenceresi"));
+    auto *source = window ? window->findChild<QComboBox *>(QStringLiteral("kaynakSecimi")) : nullptr;
+    auto *item = window ? window->findChild<QComboBox *>(QStringLiteral("kalemSecimi")) : nullptr;
+    if (!source || !item) {
+        warn(QStringLiteral("the history window did not open"));
+        return false;
+    }
+    source->setCurrentIndex(0);
+    item->setCurrentIndex(1);
+
+    window->findChild<QAbstractButton *>(QStringLiteral("gecmisBultenler"))->click();
+    auto *dialog = window->findChild<QWidget *>(QStringLiteral("GecmisBultenler"));
+    auto *from = dialog ? dialog->findChild<QDateEdit *>(QStringLiteral("bultenBaslangic")) : nullptr;
+    auto *start = dialog ? dialog->findChild<QAbstractButton *>(QStringLiteral("bultenBaslat")) : nullptr;
+    if (!from || !start) {
+        warn(QStringLiteral("no past-bulletin dialog"));
+        return false;
+    }
+    from->setDate(QDate::currentDate().addMonths(-1));
+    QElapsedTimer filling;
+    filling.start();
+    start->click();
+    if (!waitFor([&] { return start->isEnabled(); }, QDeadlineTimer(120'000)))
+        warn(QStringLiteral("the past bulletins did not arrive"));
+    else
+        say(QStringLiteral("past month's bulletins: %1 ms").arg(filling.elapsed()));
+    QApplication::processEvents();
+    if (auto *status = dialog->findChild<QLabel *>(QStringLiteral("bultenDurum")))
+        say(QStringLiteral("past bulletins: ") + status->text());
+    dialog->close();
+    if (auto *month = window->findChild<QAbstractButton *>(QStringLiteral("aralikAy")))
+        month->click();
+    QApplication::processEvents();
+    const bool saved = save(window, folder, name);
+    window->close();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -180,6 +230,8 @@ int main(int argc, char *argv[])
     TForm1 form1(environment);
     InstallMenuActions(formMain, form1);
     InstallComparisonWindow(formMain);
+    // This tool is not beside the module in the build folder.
+    InstallHistoryWindow(formMain, {QStringLiteral(TARVENA_HISTORY_MODULE_FILE)});
     formMain.installEventFilter(&watcher);
     formMain.show();
     if (!waitFor([&] { return watcher.painted; }, QDeadlineTimer(30'000))) {
@@ -299,6 +351,8 @@ int main(int argc, char *argv[])
         warn(QStringLiteral("no comparison window"));
         ok = false;
     }
+    ok = historyPicture(formMain, folder, QStringLiteral("%1-gecmis.png").arg(pages->count() + 3, 2, 10, QLatin1Char('0')))
+         && ok;
 
     formMain.close();
     return ok ? 0 : 1;

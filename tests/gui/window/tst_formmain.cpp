@@ -245,6 +245,8 @@ private slots:
         row(QStringLiteral("FlashingLabel1"), "TFlashingLabel", QStringLiteral("Güncelleniyor"));
         row(QStringLiteral("bsSkinStdLabel156"), "QLabel", QStringLiteral("LÜTFEN BEKLEYİNİZ"));
         row(QStringLiteral("bsSkinMainMenu1"), "QMenuBar");
+        row(QStringLiteral("Araclar1"), "QMenu", QStringLiteral("Araçlar"));
+        row(QStringLiteral("Gecmis1"), "QAction", QStringLiteral("  Geçmiş"));
         row(QStringLiteral("Hakknda1"), "QMenu", QStringLiteral("Hakkında"));
         row(QStringLiteral("eMailGnder1"), "QAction", QStringLiteral("  eMail Gönder"));
         row(QStringLiteral("WebSayfas1"), "QAction", QStringLiteral("  Web Sayfası"));
@@ -551,6 +553,12 @@ private slots:
         QCOMPARE(compare->text(), QStringLiteral("  Karşılaştırma"));
         QCOMPARE(compare->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
         QCOMPARE(compare->icon().availableSizes().value(0), QSize(16, 16));
+        const QAction *history = tools->actions().value(1);
+        QVERIFY(history);
+        QCOMPARE(history->objectName(), QStringLiteral("Gecmis1"));
+        QCOMPARE(history->text(), QStringLiteral("  Geçmiş"));
+        QCOMPARE(history->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+        QCOMPARE(history->icon().availableSizes().value(0), QSize(16, 16));
     }
 
     void trayIcon()

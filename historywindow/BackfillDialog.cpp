@@ -1,0 +1,232 @@
+#include "historywindow/BackfillDialog.h"
+
+#include "core/history/History.h"
+#include "core/net/HttpClient.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+
+QString dayText(QDate date)
+{
+    return date.toString(u"dd.MM.yyyy");
+}
+
+QString failureText(const QString &error)
+{
+    if (error.startsWith(u"Time allowed") || error.startsWith(u"Response too slow"))
+        return QStringLiteral("sunucu zamanında yanıt vermedi");
+    return QStringLiteral("sunucuya ulaşılamadı ya da sunucu hata verdi");
+}
+
+} // namespace
+
+BackfillDialog::BackfillDialog(WindowEnvironment environment, QWidget *parent)
+    : QDialog(parent), m_environment(std::move(environment))
+{
+    setObjectName(QStringLiteral("GecmisBultenler"));
+    setWindowTitle(QStringLiteral("Geçmiş bültenler"));
+    setAccessibleName(QStringLiteral("Geçmiş bültenler"));
+
+    auto *layout = new QVBoxLayout(this);
+    auto *intro = new QLabel(QStringLiteral("Merkez Bankası'nın seçilen tarihler arasındaki hafta içi bültenleri "
+                                            "geçmişe eklenir. Hafta sonları, bülten çıkmayan günler ve geçmişte "
+                                            "zaten bulunan günler atlanır."),
+                             this);
+    intro->setObjectName(QStringLiteral("bultenAciklama"));
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    const QDate today = QDate::currentDate();
+    auto *form = new QFormLayout;
+    const auto dateEdit = [this, today](const char *name, const QString &spoken, QDate date) {
+        auto *edit = new QDateEdit(date, this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setAccessibleName(spoken);
+        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        edit->setCalendarPopup(true);
+        edit->setDateRange(QDate(1996, 1, 1), today);
+        return edit;
+    };
+    m_from = dateEdit("bultenBaslangic", QStringLiteral("Başlangıç tarihi"), today.addMonths(-1));
+    m_to = dateEdit("bultenBitis", QStringLiteral("Bitiş tarihi"), today);
+    form->addRow(QStringLiteral("&Başlangıç:"), m_from);
+    form->addRow(QStringLiteral("B&itiş:"), m_to);
+    layout->addLayout(form);
+
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("bultenIlerleme"));
+    m_bar->setAccessibleName(QStringLiteral("İlerleme"));
+    m_bar->setRange(0, 1);
+    m_bar->setValue(0);
+    layout->addWidget(m_bar);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("bultenDurum"));
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    layout->addWidget(m_status);
+
+    auto *buttons = new QHBoxLayout;
+    m_start = new QPushButton(QStringLiteral("Başlat"), this);
+    m_start->setObjectName(QStringLiteral("bultenBaslat"));
+    m_start->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("İptal"), this);
+    m_cancel->setObjectName(QStringLiteral("bultenIptal"));
+    m_close = new QPushButton(QStringLiteral("Kapat"), this);
+    m_close->setObjectName(QStringLiteral("bultenKapat"));
+    buttons->addStretch(1);
+    buttons->addWidget(m_start);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_close);
+    layout->addLayout(buttons);
+
+    connect(m_start, &QPushButton::clicked, this, &BackfillDialog::start);
+    connect(m_cancel, &QPushButton::clicked, this, &BackfillDialog::cancel);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+    setRunning(false);
+}
+
+BackfillDialog::~BackfillDialog()
+{
+    stopAndWait();
+}
+
+void BackfillDialog::setRunning(bool running)
+{
+    m_start->setEnabled(!running);
+    m_from->setEnabled(!running);
+    m_to->setEnabled(!running);
+    m_cancel->setEnabled(running);
+}
+
+void BackfillDialog::start()
+{
+    if (m_thread)
+        return;
+    const QDate from = m_from->date(), to = m_to->date();
+    if (from > to) {
+        m_status->setText(QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz."));
+        return;
+    }
+    m_cancelled = false;
+    const int run = ++m_run;
+    m_bar->setRange(0, 1);
+    m_bar->setValue(0);
+    m_status->setText(QStringLiteral("Bültenler alınıyor…"));
+    setRunning(true);
+
+    const QString historyPath = m_environment.historyPath;
+    const QString host = m_environment.tcmbHost;
+    const int timeoutMs = m_environment.httpTimeoutMs;
+    // Everything the thread uses is its own, but the flag, which this dialog
+    // outlives it with: its destructor waits for the thread.
+    m_thread.reset(QThread::create([this, run, historyPath, host, timeoutMs, from, to] {
+        History history(historyPath);
+        HttpClient client(timeoutMs);
+        BackfillContext context;
+        context.hostPort = host;
+        context.cancel = &m_cancelled;
+        // A page is given as long as an update's: four times the inactivity limit.
+        context.get = [&client, timeoutMs](const QString &hostPort, const QString &path) {
+            return client.Get(hostPort, path, QDeadlineTimer(4 * qint64(timeoutMs)));
+        };
+        context.progress = [this, run](const BackfillProgress &p) {
+            QMetaObject::invokeMethod(this, [this, run, p] { progressed(run, p); }, Qt::QueuedConnection);
+        };
+        BackfillResult result = Backfill(history, from, to, context);
+        if (result.end == BackfillResult::End::HistoryUnusable && result.error.isEmpty())
+            result.error = history.status().reason;
+        QMetaObject::invokeMethod(this, [this, run, result] { finished(run, result); }, Qt::QueuedConnection);
+    }));
+    m_thread->start();
+}
+
+void BackfillDialog::progressed(int run, const BackfillProgress &progress)
+{
+    if (run != m_run)
+        return;
+    m_bar->setRange(0, std::max(1, progress.total));
+    m_bar->setValue(progress.done);
+    if (progress.done < progress.total)
+        m_status->setText(QStringLiteral("%1 (%2 / %3)").arg(dayText(progress.date)).arg(progress.done + 1).arg(progress.total));
+}
+
+void BackfillDialog::finished(int run, const BackfillResult &result)
+{
+    // A fill closed before its end has been waited for already; its news may come after a new one began.
+    if (run != m_run)
+        return;
+    if (m_thread) {
+        m_thread->wait();
+        m_thread.reset();
+    }
+    setRunning(false);
+    QString text;
+    if (m_cancelled || result.end == BackfillResult::End::Cancelled) {
+        text = QStringLiteral("İptal edildi: %1 bülten eklendi.").arg(result.stored);
+    } else {
+        switch (result.end) {
+        case BackfillResult::End::Done:
+        case BackfillResult::End::Cancelled:
+            m_bar->setValue(m_bar->maximum());
+            text = QStringLiteral("Bitti: %1 bülten eklendi, %2 gün zaten vardı, %3 gün bülten yok.")
+                       .arg(result.stored)
+                       .arg(result.present)
+                       .arg(result.holidays);
+            break;
+        case BackfillResult::End::FetchFailed:
+            text = QStringLiteral("%1 tarihli bülten alınamadı (%2); sonraki günler denenmedi. %3 bülten eklendi.")
+                       .arg(dayText(result.failedDate), failureText(result.error))
+                       .arg(result.stored);
+            break;
+        case BackfillResult::End::HistoryUnusable:
+            text = QStringLiteral("Geçmişe yazılamıyor: %1.").arg(result.error);
+            break;
+        }
+    }
+    if (result.unreadable > 0)
+        text += QStringLiteral(" %1 bülten okunamadı (son: %2).").arg(result.unreadable).arg(dayText(result.failedDate));
+    m_status->setText(text);
+    m_status->setAccessibleName(text);
+    emit ended(result);
+}
+
+void BackfillDialog::cancel()
+{
+    m_cancelled = true;
+    // Gives up the download under way too, not only the ones after it.
+    if (m_thread)
+        m_thread->requestInterruption();
+}
+
+void BackfillDialog::stopAndWait()
+{
+    if (!m_thread)
+        return;
+    cancel();
+    m_thread->wait();
+    m_thread.reset();
+}
+
+void BackfillDialog::closeEvent(QCloseEvent *event)
+{
+    stopAndWait();
+    setRunning(false);
+    QDialog::closeEvent(event);
+}
+
+void BackfillDialog::reject()
+{
+    stopAndWait();
+    setRunning(false);
+    QDialog::reject();
+}
