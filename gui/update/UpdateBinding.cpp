@@ -98,7 +98,7 @@ class WorkerBinding final : public QObject
     Q_OBJECT
 public:
     explicit WorkerBinding(TFormMain &form)
-        : QObject(&form), m_form(form), m_history(form.environment().historyPath)
+        : QObject(&form), m_form(form), m_history(form.environment().historyPath, HistoryBusyTimeoutMs)
     {
         auto *group = new TBMDThreadGroup(&form);
         group->setObjectName(QStringLiteral("BMDThreadGroup1"));
@@ -352,6 +352,10 @@ private:
     std::array<bool, Sources::Count> m_focusBack{}; // the run took the focus from its button
     int m_running = 0;
     bool m_releasing = false;
+    // The history is written on the window's thread, so another program's write is
+    // waited for only briefly (one takes milliseconds); a longer one pauses the
+    // history, which keeps the run and writes it with the next.
+    static constexpr int HistoryBusyTimeoutMs = 250;
     History m_history;
     bool m_historyPauseSaid = false;
 };
