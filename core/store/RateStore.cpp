@@ -520,9 +520,9 @@ QString LongTimeText(QTime time)
 QString TrendWord(int trendImageIndex)
 {
     switch (trendImageIndex) {
-    case 12: return QStringLiteral("yükseldi");
-    case 13: return QStringLiteral("değişmedi");
-    case 14: return QStringLiteral("düştü");
+    case TrendRose: return QStringLiteral("yükseldi");
+    case TrendUnchanged: return QStringLiteral("değişmedi");
+    case TrendFell: return QStringLiteral("düştü");
     default: return {};
     }
 }
@@ -530,6 +530,6 @@ QString TrendWord(int trendImageIndex)
 int TrendImageIndex(long double newValue, long double storedValue)
 {
     if (std::fabs(newValue - storedValue) <= 0.001L)
-        return 13;
-    return newValue > storedValue ? 12 : 14;
+        return TrendUnchanged;
+    return newValue > storedValue ? TrendRose : TrendFell;
 }

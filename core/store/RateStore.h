@@ -106,7 +106,9 @@ void UseProgramLocale();
 QString ShortDateText(QDate date);
 QString LongTimeText(QTime time);
 
-// 13 unchanged (within 0.001, inclusive), 12 rose, 14 fell.
+// The trend pictures' places in the window's image list.
+enum TrendPicture : int { TrendRose = 12, TrendUnchanged = 13, TrendFell = 14 };
+// TrendUnchanged within 0.001 (inclusive), else TrendRose or TrendFell.
 int TrendImageIndex(long double newValue, long double storedValue);
 // The trend in a Turkish reader's word ("yükseldi", "değişmedi", "düştü"); empty
 // for anything else (no trend yet).

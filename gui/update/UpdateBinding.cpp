@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QLabel>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -67,14 +68,11 @@ QString EndNote(int source, const UpdateResult &result, const QString &failure)
         return caption + QStringLiteral(": ") + failure;
     switch (result.outcome) {
     case RunOutcome::Stored: {
-        std::array<int, 3> counts{}; // rose, unchanged, fell
-        for (const RowFigures &row : result.rows) {
-            if (row.trend >= 12 && row.trend <= 14)
-                ++counts[std::size_t(row.trend - 12)];
-        }
         QStringList parts;
-        for (const int trend : {12, 14, 13}) {
-            if (const int n = counts[std::size_t(trend - 12)])
+        for (const int trend : {TrendRose, TrendFell, TrendUnchanged}) {
+            const auto n = std::count_if(result.rows.begin(), result.rows.end(),
+                                         [trend](const RowFigures &row) { return row.trend == trend; });
+            if (n > 0)
                 parts.append(QString::number(n) + QLatin1Char(' ') + TrendWord(trend));
         }
         return caption + QStringLiteral(" güncellendi") + (parts.isEmpty() ? QString() : QStringLiteral(": ") + parts.join(QStringLiteral(", "))) + QLatin1Char('.');
