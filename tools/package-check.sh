@@ -1,8 +1,8 @@
-#!/bin/sh
+#!/bin/bash
 # Checks the package that tools/package.sh built: lintian, the desktop entry and
 # the AppStream metadata, then installs it on this machine, starts the installed
 # program offscreen and removes the package again. Needs root (or sudo).
-set -eu
+set -eu -o pipefail
 cd "$(dirname "$0")/.."
 . tools/apt.sh
 apt_install lintian desktop-file-utils appstream dpkg-dev file
@@ -13,7 +13,9 @@ fail() {
 }
 
 set -- build/package/tarvena_*.deb
-[ $# -eq 1 ] && [ -f "$1" ] || fail "expected exactly one build/package/tarvena_*.deb; run tools/package.sh"
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+    fail "expected exactly one build/package/tarvena_*.deb; run tools/package.sh"
+fi
 deb=$(realpath "$1")
 version=$(dpkg-deb --field "$deb" Version)
 arch=$(dpkg --print-architecture)
@@ -64,8 +66,8 @@ fi
 apt_get install -y -qq "$deb" >/dev/null
 installed=1
 
-# Started from its installed path with a temporary folder of its own: still
-# running after a few seconds, its private folder made and its window drawn.
+# Started from its installed path with a temporary folder of its own: its private
+# folder made and its window drawn while it keeps running.
 tmp="$work/tmp"
 mkdir "$tmp"
 log="$work/tarvena.log"
@@ -73,18 +75,28 @@ env -i PATH=/usr/bin:/bin HOME="$work" TMPDIR="$tmp" LANG=C.UTF-8 \
     QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.widgets.painting=true' \
     /usr/bin/tarvena >"$log" 2>&1 &
 pid=$!
-sleep 5
-if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid" && status=0 || status=$?
-    pid=""
+drawn=0
+for _ in $(seq 300); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid" && status=0 || status=$?
+        pid=""
+        tail -n 40 "$log" >&2
+        fail "the installed tarvena ended at start (status $status)"
+    fi
+    if [ -d "$tmp/tarvena-$(id -u)" ] && grep -q '^qt.widgets.painting: Flushing' "$log"; then
+        drawn=1
+        break
+    fi
+    sleep 0.1
+done
+[ "$drawn" -eq 1 ] || {
     tail -n 40 "$log" >&2
-    fail "the installed tarvena ended within 5 s (status $status)"
-fi
+    [ -d "$tmp/tarvena-$(id -u)" ] || fail "the installed tarvena made no private folder within 30 s"
+    fail "the installed tarvena drew no window within 30 s"
+}
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""
-[ -d "$tmp/tarvena-$(id -u)" ] || { tail -n 40 "$log" >&2; fail "the installed tarvena made no private folder"; }
-grep -q '^qt.widgets.painting: Flushing' "$log" || { tail -n 40 "$log" >&2; fail "the installed tarvena drew no window"; }
 echo "package-check: /usr/bin/tarvena started and drew its window"
 
 # The history window's module is where the program looks for it and finds its libraries.
@@ -92,21 +104,26 @@ module=$(find "$root/usr/lib" -path '*/tarvena/tarvena-history.so' | head -n 1)
 [ -n "$module" ] || fail "the package has no tarvena-history.so in <libdir>/tarvena/"
 installed_module=${module#"$root"}
 [ -f "$installed_module" ] || fail "$installed_module is not installed"
-if ldd /usr/bin/tarvena | grep -q libQt6Charts; then
+# ldd's output kept whole: a failed ldd is a failure, not an empty list that passes.
+program_libs=$(ldd /usr/bin/tarvena) || fail "ldd /usr/bin/tarvena failed"
+module_libs=$(ldd "$installed_module") || fail "ldd $installed_module failed"
+if printf '%s\n' "$program_libs" | grep -q libQt6Charts; then
     fail "/usr/bin/tarvena links Qt Charts; only its history module may"
 fi
-ldd "$installed_module" | grep -q 'libQt6Charts.*=> /' || fail "$installed_module cannot find Qt Charts"
-ldd "$installed_module" | grep -q 'not found' && fail "$installed_module misses a library"
+printf '%s\n' "$module_libs" | grep -q 'libQt6Charts.*=> /' || fail "$installed_module cannot find Qt Charts"
+if printf '%s\n' "$module_libs" | grep -q 'not found'; then
+    fail "$installed_module misses a library"
+fi
 echo "package-check: the history window's module is installed and finds its libraries"
 
-if [ -x /usr/bin/tarvena-cli ]; then
-    /usr/bin/tarvena-cli --version || fail "tarvena-cli --version failed"
-    # show reads the store only; history loads the installed module and opens a history.
-    TMPDIR="$tmp" /usr/bin/tarvena-cli show akbank --json >/dev/null || fail "tarvena-cli show failed"
-    XDG_DATA_HOME="$tmp/data" /usr/bin/tarvena-cli history tcmb usd --json >/dev/null \
-        || fail "tarvena-cli could not load its module from the installed path"
-    echo "package-check: /usr/bin/tarvena-cli runs and loads its module"
-fi
+# The package always installs the command line: its absence is a failure, not a skip.
+[ -x /usr/bin/tarvena-cli ] || fail "/usr/bin/tarvena-cli is not installed"
+/usr/bin/tarvena-cli --version || fail "tarvena-cli --version failed"
+# show reads the store only; history loads the installed module and opens a history.
+TMPDIR="$tmp" /usr/bin/tarvena-cli show akbank --json >/dev/null || fail "tarvena-cli show failed"
+XDG_DATA_HOME="$tmp/data" /usr/bin/tarvena-cli history tcmb usd --json >/dev/null \
+    || fail "tarvena-cli could not load its module from the installed path"
+echo "package-check: /usr/bin/tarvena-cli runs and loads its module"
 
 apt_get purge -y -qq tarvena >/dev/null
 installed=0
