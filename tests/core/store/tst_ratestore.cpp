@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +31,19 @@ QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Drops, for the calling thread only, the capabilities that let root pass over
+// file permissions, as the store's fault tests do; other threads keep them.
+bool dropFilePermissionOverride()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 void putFile(const QString &path, const QByteArray &bytes)
@@ -363,28 +379,61 @@ private slots:
 
     void readOnlyFolderRefusesWrite()
     {
-        if (::geteuid() == 0)
-            QSKIP("root writes into read-only folders");
         RateStore store(path());
         store.WriteString(u"A", u"B", QStringLiteral("old"));
         const QByteArray before = fileBytes(path());
         QVERIFY(QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        QVERIFY_THROWS_EXCEPTION(StoreWriteError, store.WriteString(u"A", u"B", QStringLiteral("new")));
-        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        // Root writes into read-only folders: the write runs on a thread that has given up that right.
+        bool dropped = false;
+        bool refused = false;
+        std::thread worker([&] {
+            dropped = dropFilePermissionOverride();
+            if (!dropped)
+                return;
+            try {
+                store.WriteString(u"A", u"B", QStringLiteral("new"));
+            } catch (const StoreWriteError &) {
+                refused = true;
+            }
+        });
+        worker.join();
+        QVERIFY2(dropped, "cannot take away this process's right to write everywhere");
+        QVERIFY(refused);
         QCOMPARE(fileBytes(path()), before);
     }
 
     void unreadableFileIsNeitherReadNorClobbered()
     {
-        if (::geteuid() == 0)
-            QSKIP("root reads every file");
         RateStore store(path());
         store.WriteString(u"A", u"B", QStringLiteral("1"));
         QVERIFY(QFile::setPermissions(path(), QFileDevice::WriteOwner));
-        QCOMPARE(store.ReadFloat(u"A", u"B", 9), 9.0);
-        QVERIFY_THROWS_EXCEPTION(StoreWriteError, store.WriteString(u"A", u"C", QStringLiteral("2")));
+        const auto restore = qScopeGuard([&] { QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
+        // Root reads every file: the checks run on a thread that has given up that right.
+        bool dropped = false;
+        bool readable = true;
+        double read = 0;
+        bool refused = false;
+        std::thread worker([&] {
+            dropped = dropFilePermissionOverride();
+            readable = QFile(path()).open(QIODevice::ReadOnly);
+            if (!dropped || readable)
+                return;
+            read = store.ReadFloat(u"A", u"B", 9);
+            try {
+                store.WriteString(u"A", u"C", QStringLiteral("2"));
+            } catch (const StoreWriteError &) {
+                refused = true;
+            }
+        });
+        worker.join();
+        QVERIFY2(dropped && !readable, "cannot take away this process's right to read every file");
+        QCOMPARE(read, 9.0);
+        QVERIFY(refused);
         QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QCOMPARE(store.ReadString(u"A", u"B"), QStringLiteral("1"));
+        QCOMPARE(fileBytes(path()), QByteArray("[A]\r\nB=1\r\n"));
     }
 
     void concurrentWritersLoseNothing()
