@@ -161,7 +161,7 @@ private slots:
         const Cli::Parsed parsed = Cli::Parse(args);
         QCOMPARE(parsed.ok(), ok);
         if (!ok) {
-            QCOMPARE(cli(args).status, int(Cli::UsageError));
+            QCOMPARE(cli(args).status, 2);
             return;
         }
         QCOMPARE(int(parsed.request.command), command);
@@ -240,7 +240,7 @@ private slots:
     void updateThenShow()
     {
         const Outcome first = cli({u"update"_s, u"--json"_s});
-        QCOMPARE(first.status, int(Cli::Success));
+        QCOMPARE(first.status, 0);
         QVERIFY2(first.err.isEmpty(), qPrintable(first.err));
         const QJsonArray sources = first.json().value(u"sources").toArray();
         QCOMPARE(sources.size(), 13);
@@ -265,13 +265,13 @@ private slots:
                  PageTime.date());
 
         const Outcome again = cli({u"update"_s, u"akbank"_s, u"--json"_s});
-        QCOMPARE(again.status, int(Cli::Success));
+        QCOMPARE(again.status, 0);
         const QJsonArray items = again.json().value(u"sources").toArray().at(0).toObject().value(u"items").toArray();
         for (const QJsonValue &i : items)
             QCOMPARE(i.toObject().value(u"trend").toString(), u"unchanged"_s);
 
         const Outcome shown = cli({u"show"_s, u"all"_s, u"--json"_s});
-        QCOMPARE(shown.status, int(Cli::Success));
+        QCOMPARE(shown.status, 0);
         const QJsonArray stored = shown.json().value(u"sources").toArray();
         QCOMPARE(stored.size(), 13);
         for (const QJsonValue &v : stored) {
@@ -298,7 +298,7 @@ private slots:
     void oneSourceFails()
     {
         const Outcome o = cli({u"update"_s, u"tcmb"_s, u"akbank"_s, u"--date"_s, u"2026-12-06"_s, u"--json"_s});
-        QCOMPARE(o.status, int(Cli::SourceFailed));
+        QCOMPARE(o.status, 1);
         QVERIFY2(o.err.contains(u"TCMB"_s) && o.err.contains(u"Bu Tarihe Ait Döviz Kuru Bulunamadı !"_s), qPrintable(o.err));
         const QJsonArray sources = o.json().value(u"sources").toArray();
         QCOMPARE(sources.at(0).toObject().value(u"ok").toBool(), false);
@@ -313,7 +313,7 @@ private slots:
         Cli::Environment e = environment();
         e.storePath = m_dir.filePath(u"plain/Kurlar.INI"_s);
         const Outcome o = cli({u"update"_s, u"akbank"_s}, e);
-        QCOMPARE(o.status, int(Cli::StoreUnusable));
+        QCOMPARE(o.status, 3);
         QVERIFY(o.err.contains(u"AkBank"_s));
     }
 
@@ -323,7 +323,7 @@ private slots:
         writeFile(storeFile(), "[Serbest Piyasa Al\xFD\xFE]\r\nEURO=50\r\nUSD=40\r\nJPY=0.25\r\n"
                                "[SerbestPiyasa Son G\xFCncelleme]\r\nTarih=07.12.2026\r\nSaat=11:30:00\r\n");
         const Outcome o = cli({u"convert"_s, u"100"_s, u"USD"_s, u"--json"_s});
-        QCOMPARE(o.status, int(Cli::Success));
+        QCOMPARE(o.status, 0);
         QVERIFY2(o.err.isEmpty(), qPrintable(o.err));
         QHash<QString, double> results;
         for (const QJsonValue &v : o.json().value(u"results").toArray())
@@ -351,7 +351,7 @@ private slots:
                                "[Ziraat Al\xFD\xFE]\r\nUSD=42.30\r\n[Ziraat Sat\xFD\xFE]\r\nUSD=43.00\r\n"
                                "[Teb Al\xFD\xFE]\r\nUSD=abc\r\n[Teb Sat\xFD\xFE]\r\nUSD=0\r\n");
         const Outcome o = cli({u"best"_s, u"usd"_s, u"--amount"_s, u"1000"_s, u"--json"_s});
-        QCOMPARE(o.status, int(Cli::Success));
+        QCOMPARE(o.status, 0);
         const QJsonObject doc = o.json();
         QCOMPARE(doc.value(u"bestBuy").toArray(), (QJsonArray{u"akbank"_s, u"ziraat"_s}));
         QCOMPARE(doc.value(u"bestSell").toArray(), (QJsonArray{u"garanti"_s, u"ziraat"_s}));
@@ -376,7 +376,7 @@ private slots:
     void fuel()
     {
         const Outcome o = cli({u"fuel"_s, u"istanbul-avrupa"_s, u"--json"_s});
-        QCOMPARE(o.status, int(Cli::Success));
+        QCOMPARE(o.status, 0);
         const QJsonObject doc = o.json();
         QCOMPARE(doc.value(u"city").toString(), u"İstanbul Avrupa"_s);
         const QJsonArray prices = doc.value(u"prices").toArray();
@@ -387,7 +387,7 @@ private slots:
         Cli::Environment dead = environment();
         dead.fuelHost = u"127.0.0.1:1"_s;
         const Outcome failed = cli({u"fuel"_s, u"izmir"_s}, dead);
-        QCOMPARE(failed.status, int(Cli::SourceFailed));
+        QCOMPARE(failed.status, 1);
         QVERIFY(failed.err.contains(u"İzmir"_s));
     }
 
@@ -395,14 +395,14 @@ private slots:
     void updateFillsHistory()
     {
         const Outcome update = cli({u"update"_s, u"akbank"_s, u"tcmb"_s, u"--json"_s});
-        QCOMPARE(update.status, int(Cli::Success));
+        QCOMPARE(update.status, 0);
         QVERIFY2(update.err.isEmpty(), qPrintable(update.err));
         const QJsonObject akbankUsd =
             update.json().value(u"sources").toArray().at(0).toObject().value(u"items").toArray().at(1).toObject();
-        QCOMPARE(cli({u"update"_s, u"akbank"_s}).status, int(Cli::Success)); // unchanged within the minute
+        QCOMPARE(cli({u"update"_s, u"akbank"_s}).status, 0); // unchanged within the minute
 
         const Outcome h = cli({u"history"_s, u"akbank"_s, u"usd"_s, u"--json"_s});
-        QCOMPARE(h.status, int(Cli::Success));
+        QCOMPARE(h.status, 0);
         const QJsonObject doc = h.json();
         QCOMPARE(doc.value(u"source").toString(), u"akbank"_s);
         QCOMPARE(doc.value(u"item").toString(), u"USD"_s);
@@ -420,7 +420,7 @@ private slots:
         QCOMPARE(csv.first(), u"Tarih,Alış,Satış,Alındı"_s);
         QVERIFY2(csv.at(1).startsWith(u"2026-12-07T"_s), qPrintable(csv.at(1)));
         const Outcome none = cli({u"history"_s, u"tcmb"_s, u"eur"_s, u"--to"_s, u"2026-12-06"_s});
-        QCOMPARE(none.status, int(Cli::Success));
+        QCOMPARE(none.status, 0);
         QVERIFY(none.out.contains(u"kayıt yok"_s));
     }
 
@@ -429,7 +429,7 @@ private slots:
     {
         const QStringList args{u"backfill"_s, u"--from"_s, u"2026-11-30"_s, u"--to"_s, u"2026-12-08"_s, u"--json"_s};
         const Outcome first = cli(args);
-        QCOMPARE(first.status, int(Cli::Success));
+        QCOMPARE(first.status, 0);
         QJsonObject doc = first.json();
         QCOMPARE(doc.value(u"weekdays").toInt(), 7);
         QCOMPARE(doc.value(u"stored").toInt(), 6);
@@ -453,7 +453,7 @@ private slots:
         Cli::Environment dead = environment();
         dead.tcmbHost = u"127.0.0.1:1"_s;
         const Outcome failed = cli({u"backfill"_s, u"--from"_s, u"2026-11-16"_s, u"--to"_s, u"2026-11-20"_s}, dead);
-        QCOMPARE(failed.status, int(Cli::SourceFailed));
+        QCOMPARE(failed.status, 1);
         QVERIFY2(failed.err.contains(u"TCMB"_s) && failed.err.contains(u"16.11.2026"_s), qPrintable(failed.err));
     }
 
@@ -465,13 +465,12 @@ private slots:
         Cli::Environment e = environment();
         e.historyPath = m_dir.filePath(u"plain/history.sqlite"_s);
         const Outcome h = cli({u"history"_s, u"akbank"_s, u"usd"_s}, e);
-        QCOMPARE(h.status, int(Cli::StoreUnusable));
+        QCOMPARE(h.status, 3);
         QVERIFY2(h.err.contains(u"duraklatıldı"_s), qPrintable(h.err));
-        QCOMPARE(cli({u"backfill"_s, u"--from"_s, u"2026-12-01"_s, u"--to"_s, u"2026-12-02"_s}, e).status,
-                 int(Cli::StoreUnusable));
+        QCOMPARE(cli({u"backfill"_s, u"--from"_s, u"2026-12-01"_s, u"--to"_s, u"2026-12-02"_s}, e).status, 3);
 
         const Outcome update = cli({u"update"_s, u"akbank"_s, u"garanti"_s, u"tcmb"_s}, e);
-        QCOMPARE(update.status, int(Cli::Success));
+        QCOMPARE(update.status, 0);
         QCOMPARE(update.err.count(u"duraklatıldı"_s), 1);
         QVERIFY(!RateStore(storeFile()).ReadString(u"Garanti Alış", u"USD").isEmpty());
     }
@@ -546,7 +545,7 @@ private slots:
             for (const QString &b : buttons)
                 QTRY_VERIFY_WITH_TIMEOUT(window.control<QAbstractButton>(b)->isEnabled(), 30000);
             QVERIFY(cliThread->wait(30000));
-            QCOMPARE(fromCli.status, int(Cli::Success));
+            QCOMPARE(fromCli.status, 0);
         }
         const Outcome shown = cli({u"show"_s, u"--json"_s}, e);
         int complete = 0;
