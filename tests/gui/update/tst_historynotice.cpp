@@ -27,6 +27,14 @@ class TestHistoryNotice : public QObject
 
     QString historyPath() const { return m_tmp.filePath(QStringLiteral("data/history.sqlite")); }
 
+    // The gold page with the Ata Cumhuriyet buy given: every run stores figures of its own.
+    void serveGold(const QByteArray &ataBuy)
+    {
+        SamplePages::Quotes quotes = SamplePages::GoldQuotes();
+        quotes[QStringLiteral("Ata Cumhuriyet")].buy = ataBuy;
+        m_server->setPage("/fiyat", SamplePages::GoldPage(quotes));
+    }
+
     void updateGold()
     {
         auto *button = m_form->control<QAbstractButton>("bsSkinSpeedButton24");
@@ -82,24 +90,32 @@ private slots:
 
     void pausedHistoryIsSaidOnce()
     {
+        serveGold("358.000");
         updateGold(); // makes the history file
         QCOMPARE(m_boxes, QStringList());
         {
             Lock lock(historyPath());
-            // Each run opens the file, then waits for the lock in vain (five seconds).
+            // Each run opens the file, then waits for the lock in vain (250 ms).
+            serveGold("358.100");
             updateGold();
+            serveGold("358.200");
             updateGold();
             QCOMPARE(m_boxes.size(), 1);
             QVERIFY2(m_boxes[0].startsWith(QStringLiteral("Geçmiş kaydı duraklatıldı")), qPrintable(m_boxes[0]));
             QVERIFY(m_boxes[0].contains(QStringLiteral("kilitli")));
         }
-        // Free again: the runs kept in memory are written, nothing is said.
+        // Free again: the runs kept in memory are written, in order, nothing is said.
+        serveGold("358.300");
         updateGold();
         QCOMPARE(m_boxes.size(), 1);
         History history(historyPath());
         const auto series = history.Series(Sources::Gold, 0);
-        QVERIFY(series && series->size() == 1);
-        QVERIFY(!series->last().buy.isEmpty());
+        QVERIFY(series);
+        QStringList buys;
+        for (const History::Point &point : *series)
+            buys.append(point.buy);
+        QCOMPARE(buys, (QStringList{QStringLiteral("358.000"), QStringLiteral("358.100"), QStringLiteral("358.200"),
+                                    QStringLiteral("358.300")}));
 
         // Paused again after it worked: said again, once.
         {
