@@ -85,24 +85,22 @@ private slots:
         m_server->setResponse("/uzun", longer);
         m_server->setPage("/sonra", "the real answer");
 
+        // The body is what the header announced, to the byte, by either way of fetching.
+        const QByteArray announced = longer.body.left(longer.body.size() / 2);
         HttpClient client(TimeoutMs);
-        try {
-            const QByteArray body = client.Get(m_server->hostPort(), QStringLiteral("/uzun"));
-            QVERIFY(longer.body.startsWith(body));
-        } catch (const HttpError &) {
-        }
+        QCOMPARE(client.Get(m_server->hostPort(), QStringLiteral("/uzun")), announced);
         QCOMPARE(client.Get(m_server->hostPort(), QStringLiteral("/sonra")), QByteArray("the real answer"));
 
         const QString path = m_tmp.filePath(QStringLiteral("download.xml"));
         QFile::remove(path);
-        if (DownloadToFile(m_server->url(QStringLiteral("/uzun")), path, TimeoutMs)) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QVERIFY(longer.body.startsWith(file.readAll()));
-        } else {
-            QVERIFY(!QFile::exists(path));
-        }
+        QVERIFY(DownloadToFile(m_server->url(QStringLiteral("/uzun")), path, TimeoutMs));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), announced);
+        file.close();
         QVERIFY(DownloadToFile(m_server->url(QStringLiteral("/sonra")), path, TimeoutMs));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the real answer"));
     }
 
     void brokenAnswerEndsTheRunSilently_data()
