@@ -65,6 +65,11 @@ private slots:
                            u"ziraat 42.30 43.00 11.12.2026"_s}
             << QStringList{u"akbank"_s, u"ziraat"_s} << QStringList{u"garanti"_s, u"ziraat"_s}
             << QStringList{u"akbank"_s, u"garanti"_s, u"ziraat"_s} << QStringList{};
+        QTest::newRow("near ties not marked")
+            << QStringList{u"akbank 42.30 43.0001 11.12.2026"_s, u"garanti 42.2999 43.00 11.12.2026"_s,
+                           u"ziraat 42.295 43.005 11.12.2026"_s}
+            << QStringList{u"garanti"_s} << QStringList{u"akbank"_s}
+            << QStringList{u"akbank"_s, u"garanti"_s, u"ziraat"_s} << QStringList{};
         QTest::newRow("the central bank is never best")
             << QStringList{u"tcmb 45 30 11.12.2026"_s, u"serbest 42.5 42.9 11.12.2026"_s, u"isbank 42.4 43.1 11.12.2026"_s}
             << QStringList{u"serbest"_s} << QStringList{u"serbest"_s}
