@@ -6,6 +6,7 @@
 #include "gui/supporters/SupportersWindow.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -102,38 +103,53 @@ private slots:
     {
         QWidget window;
         window.resize(200, 100);
-        bool painted = false;
+        int paints = 0;
         struct Watch : QObject
         {
-            bool &painted;
-            explicit Watch(bool &p) : painted(p) {}
+            int &paints;
+            explicit Watch(int &p) : paints(p) {}
             bool eventFilter(QObject *, QEvent *event) override
             {
-                painted = painted || event->type() == QEvent::Paint;
+                paints += event->type() == QEvent::Paint ? 1 : 0;
                 return false;
             }
-        } watch(painted);
+        } watch(paints);
         window.installEventFilter(&watch);
         QStringList done;
-        AfterFirstPaint(window, [&] { done << (painted ? QStringLiteral("a") : QStringLiteral("a too early")); });
+        AfterFirstPaint(window, [&] { done << (paints > 0 ? QStringLiteral("a") : QStringLiteral("a too early")); });
         AfterFirstPaint(window, [&] { done << QStringLiteral("b"); });
         QCoreApplication::processEvents();
         QVERIFY(done.isEmpty());
         window.show();
         QTRY_COMPARE(done, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        // A later paint runs nothing again.
+        const int before = paints;
         window.update();
-        QTest::qWait(50);
+        QTRY_VERIFY(paints > before);
+        QCoreApplication::processEvents();
         QCOMPARE(done.size(), 2);
+        // Asked after the paint: queued, so not within the call, but without waiting for another paint.
         AfterFirstPaint(window, [&] { done << QStringLiteral("c"); });
         QCOMPARE(done.size(), 2);
-        QTRY_COMPARE(done.size(), 3);
+        const int paintsBeforeC = paints;
+        QCoreApplication::processEvents();
+        QCOMPARE(done, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(paints, paintsBeforeC);
 
+        // Never painted: the work runs anyway, a second after it was asked for. Qt's
+        // coarse timers may fire up to 5 % early; a much shorter wait is a fault.
         QWidget hidden;
         bool ran = false;
-        AfterFirstPaint(hidden, [&] { ran = true; });
-        QTest::qWait(200);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 ranAfter = -1;
+        AfterFirstPaint(hidden, [&] {
+            ran = true;
+            ranAfter = clock.elapsed();
+        });
         QVERIFY(!ran);
-        QTRY_VERIFY_WITH_TIMEOUT(ran, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 5000);
+        QVERIFY2(ranAfter >= 940, qPrintable(QString::number(ranAfter)));
     }
 };
 
