@@ -298,9 +298,11 @@ private slots:
         QAbstractButton *akbank = button(QStringLiteral("bsSkinSpeedButton2"));
         akbank->click();
         QTRY_VERIFY(akbank->isEnabled());
-        const QString good = stamp->text();
-        QVERIFY(good.startsWith(u"Son Güncelleme Tarihi : "));
+        QVERIFY(stamp->text().startsWith(u"Son Güncelleme Tarihi : "));
         QVERIFY(line->text().isEmpty());
+        // As if that good update was long ago: no stamp this test's runs can write.
+        const QString good = QStringLiteral("Son Güncelleme Tarihi : 02.01.2006 Saat : 03:04:05");
+        stamp->setText(good);
         const QByteArray stored = [] {
             QFile f(TempFolderPath() + QStringLiteral("Kurlar.INI"));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -315,7 +317,6 @@ private slots:
             quotes[QStringLiteral("EURO")].sell = "abc";
             m_server->setPage("/banka/akbank", SamplePages::BankPage(quotes));
         }
-        QTest::qWait(1100); // a new second, so that a stamp of this run would differ
         if (fault == u"store") {
             QVERIFY(QFile::remove(TempFolderPath() + QStringLiteral("Kurlar.INI")));
             QVERIFY(QDir().mkdir(TempFolderPath() + QStringLiteral("Kurlar.INI")));
