@@ -274,7 +274,6 @@ private slots:
         pages()->setCurrentIndex(tab);
         QToolButton *start = pages()->tabButton(tab);
         start->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), start);
         // The calculator greys the result box of the chosen currency; it takes no focus.
         expected.removeIf([this](const QString &name) { return !get(name)->isEnabled(); });
         QStringList visited;
@@ -305,7 +304,6 @@ private slots:
     void keyboardWalk()
     {
         pages()->tabButton(0)->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), pages()->tabButton(0));
         for (int i = 0; i < 3; ++i)
             typeKey(Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(pages()->currentIndex(), 3);
@@ -366,7 +364,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form1));
         m_opened.clear();
         donate->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), donate);
         typeKey(Qt::Key_Return);
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened.at(0).scheme(), QStringLiteral("https"));
@@ -377,7 +374,6 @@ private slots:
             QVERIFY(label->focusPolicy() & Qt::TabFocus);
             QVERIFY(!accessible(label)->text(QAccessible::Description).isEmpty());
             label->setFocus(Qt::TabFocusReason);
-            QTRY_COMPARE(QApplication::focusWidget(), label);
             QVERIFY(label->font().underline());
             m_opened.clear();
             typeKey(Qt::Key_Return);

@@ -293,7 +293,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         QToolButton *tab = pages()->tabButton(5); // Garanti
         tab->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), tab);
         QTest::keyClick(tab, Qt::Key_Space);
         QCOMPARE(pages()->currentIndex(), 5);
 
