@@ -6,15 +6,22 @@
 //     against the sample server on 127.0.0.1.
 //
 //   bench_cli [runs]      (default 10; medians are printed)
+//
+// Every run is checked: a failed one ends the benchmark with status 1, since a run
+// that failed early would look fast. Everything is written under its own
+// temporary folder, the history included.
 #include "cli/Commands.h"
 #include "cli/Online.h"
 #include "core/net/HttpClient.h"
+#include "core/sources/Sources.h"
 #include "core/store/RateStore.h"
+#include "core/store/TempFolder.h"
 #include "sample-server/SampleServerThread.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,16 +46,29 @@ double Ms(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double ProcessMs(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+int g_failures = 0;
+
+void Failed(const char *what, const QString &detail = {})
+{
+    ++g_failures;
+    std::fprintf(stderr, "%s failed%s%s\n", what, detail.isEmpty() ? "" : ":\n", qPrintable(detail));
+}
+
+// A whole process's time; it must end normally with status 0 and print what check accepts.
+double ProcessMs(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                 const std::function<bool(const QByteArray &)> &check)
 {
     QProcess p;
     p.setProcessEnvironment(env);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    return Ms([&] {
+    bool finished = false;
+    const double ms = Ms([&] {
         p.start(program, args);
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            std::fprintf(stderr, "%s failed\n", qPrintable(program));
+        finished = p.waitForFinished(30000);
     });
+    const QByteArray output = p.readAllStandardOutput();
+    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !check(output))
+        Failed(qPrintable(program), QString::fromLocal8Bit(p.readAllStandardError()));
+    return ms;
 }
 
 } // namespace
@@ -63,38 +83,82 @@ int main(int argc, char *argv[])
     const QString cli = dir + QStringLiteral("/../tarvena-cli");
     const QString floor = dir + QStringLiteral("/bench-bare-core-app");
 
+    // Every folder the program could write to is the benchmark's own.
     QTemporaryDir tmp;
+    const QStringList folders{QStringLiteral("tmp"), QStringLiteral("data"), QStringLiteral("config"),
+                              QStringLiteral("cache")};
+    for (const QString &folder : folders)
+        QDir(tmp.path()).mkdir(folder);
+    QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+    const auto own = [&](const char *variable, const QString &folder) {
+        qputenv(variable, QFile::encodeName(tmp.filePath(folder)));
+        penv.insert(QString::fromLatin1(variable), tmp.filePath(folder));
+    };
+    own("TMPDIR", QStringLiteral("tmp"));
+    own("XDG_DATA_HOME", QStringLiteral("data"));
+    own("XDG_CONFIG_HOME", QStringLiteral("config"));
+    own("XDG_CACHE_HOME", QStringLiteral("cache"));
+
     ServerThread server;
     Cli::Environment env;
     static_cast<Environment &>(env) = Environment::AllAt(server.hostPort());
-    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    env.historyPath = tmp.filePath(QStringLiteral("data/history.sqlite"));
 
     // A full store first, so that `show all` has every figure to print.
     QString sink;
     QTextStream out(&sink), err(&sink);
-    if (Cli::Main({QStringLiteral("update"), QStringLiteral("all")}, env, out, err) != 0)
-        std::fprintf(stderr, "the first update failed:\n%s\n", qPrintable(sink));
+    if (Cli::Main({QStringLiteral("update"), QStringLiteral("all")}, env, out, err) != 0) {
+        Failed("the first update", sink);
+        return 1;
+    }
+    RateStore store(TempFolderPath() + QStringLiteral("Kurlar.INI"));
+    const QString akbankSell = Sources::At(Sources::IndexOfId(u"akbank")).sellSection();
+    const QString usdSell = store.ReadString(akbankSell, u"USD");
+    if (usdSell.isEmpty()) {
+        Failed("the first update", QStringLiteral("no AkBank dollar stored"));
+        return 1;
+    }
 
-    QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
-    penv.insert(QStringLiteral("TMPDIR"), tmp.path());
+    const auto isJson = [](const QByteArray &output) { return !QJsonDocument::fromJson(output).isNull(); };
+    const auto printed = [](const QByteArray &output) { return !output.isEmpty(); };
     std::vector<double> show, bare;
-    for (int i = 0; i < runs; ++i) {
-        show.push_back(ProcessMs(cli, {QStringLiteral("show"), QStringLiteral("all"), QStringLiteral("--json")}, penv));
-        bare.push_back(ProcessMs(floor, {}, penv));
+    for (int i = 0; i < runs && g_failures == 0; ++i) {
+        show.push_back(ProcessMs(cli, {QStringLiteral("show"), QStringLiteral("all"), QStringLiteral("--json")}, penv,
+                                 isJson));
+        bare.push_back(ProcessMs(floor, {}, penv, printed));
     }
 
     std::vector<double> update, gets;
-    for (int i = 0; i < runs; ++i) {
+    QByteArray page;
+    for (int i = 0; i < runs && g_failures == 0; ++i) {
+        // A figure no page has, outside the timing: the run must store the page's over it.
+        store.WriteString(akbankSell, u"USD", QStringLiteral("0"));
+        sink.clear();
+        int status = -1;
         update.push_back(Ms([&] {
-            sink.clear();
-            if (Cli::Main({QStringLiteral("update"), QStringLiteral("akbank")}, env, out, err) != 0)
-                std::fprintf(stderr, "update akbank failed:\n%s\n", qPrintable(sink));
+            status = Cli::Main({QStringLiteral("update"), QStringLiteral("akbank")}, env, out, err);
         }));
-        gets.push_back(Ms([&] {
-            HttpClient client;
-            for (int n = 0; n < 22; ++n)
-                client.Get(server.hostPort(), QStringLiteral("/banka/akbank"));
-        }));
+        if (status != 0 || store.ReadString(akbankSell, u"USD") != usdSell)
+            Failed("update akbank", sink);
+        QList<QByteArray> bodies;
+        try {
+            gets.push_back(Ms([&] {
+                HttpClient client;
+                for (int n = 0; n < 22; ++n)
+                    bodies.append(client.Get(server.hostPort(), QStringLiteral("/banka/akbank")));
+            }));
+        } catch (const std::exception &e) {
+            Failed("a plain GET", QString::fromLocal8Bit(e.what()));
+            break;
+        }
+        if (page.isEmpty())
+            page = bodies.value(0);
+        if (page.isEmpty() || bodies.count(page) != 22)
+            Failed("a plain GET", QStringLiteral("an empty or different page"));
+    }
+    if (g_failures > 0) {
+        std::fprintf(stderr, "no figures: %d run(s) failed\n", g_failures);
+        return 1;
     }
 
     const double s = Median(show), b = Median(bare), u = Median(update), g = Median(gets);
