@@ -91,6 +91,15 @@ public:
     }
 };
 
+// The medians of an opening's steps, each over the step's own times.
+struct Steps
+{
+    double made = 0;
+    double filled = 0;   // show(): the series read and the chart filled
+    double painted = 0;  // from show() to the first paint
+    double drawn = 0;    // the whole opening
+};
+
 struct Opening
 {
     double made = 0;   // the window built
@@ -134,6 +143,12 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
+    // A run that was not stored as it should be would time nothing worth a figure.
+    int failures = 0;
+    const auto expect = [&failures](History::Appended got, History::Appended wanted) {
+        if (got != wanted && failures++ == 0)
+            std::fprintf(stderr, "an append came back %d, not %d\n", int(got), int(wanted));
+    };
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
 
     // One run of every source every quarter hour, each with moved figures.
@@ -147,7 +162,7 @@ int main(int argc, char **argv)
         for (; update < updates; ++update)
             for (int s = 0; s < Sources::Count; ++s) {
                 const QDateTime stamp = Start.addSecs(update * 900 + s);
-                history.Append(market.run(s, stamp), stamp.addMSecs(400));
+                expect(history.Append(market.run(s, stamp), stamp.addMSecs(400)), History::Appended::Added);
             }
     }
     std::printf("history: %lld stored figures (%lld updates of 13 sources), built in %.1f s\n",
@@ -163,7 +178,7 @@ int main(int argc, char **argv)
     const double append = medianMs(samples, [&](int) {
         for (int s = 0; s < Sources::Count; ++s) {
             const QDateTime stamp = Start.addSecs(update * 900 + s);
-            history.Append(market.run(s, stamp), stamp.addMSecs(400));
+            expect(history.Append(market.run(s, stamp), stamp.addMSecs(400)), History::Appended::Added);
         }
         ++update;
     });
@@ -172,20 +187,36 @@ int main(int argc, char **argv)
     for (int s = 0; s < Sources::Count; ++s)
         last[std::size_t(s)] = market.run(s, Start.addSecs(update * 900 + s));
     for (const UpdateResult &r : last)
-        history.Append(r, QDateTime(r.stampDate, r.stampTime));
+        expect(history.Append(r, QDateTime(r.stampDate, r.stampTime)), History::Appended::Added);
     const double unchanged = medianMs(samples, [&](int i) {
         for (UpdateResult r : last) {
             const QDateTime stamp = QDateTime(r.stampDate, r.stampTime).addSecs(60 * (i + 1));
             r.stampDate = stamp.date();
             r.stampTime = stamp.time();
-            history.Append(r, stamp);
+            expect(history.Append(r, stamp), History::Appended::Unchanged);
         }
     });
+    if (failures > 0) {
+        std::fprintf(stderr, "%d appends were not stored as they should be\n", failures);
+        return 1;
+    }
     qsizetype points = 0;
-    const double series = medianMs(samples, [&](int) { points = history.Series(Akbank, Usd)->size(); });
+    const double series = medianMs(samples, [&](int) { points = history.Series(Akbank, Usd).value_or(QList<History::Point>()).size(); });
+    // One point for every AkBank run that changed its figures.
+    if (points != update + 1) {
+        std::fprintf(stderr, "the series has %lld points, not %lld\n", static_cast<long long>(points),
+                     static_cast<long long>(update + 1));
+        return 1;
+    }
 
     // The floor: the same rows through the same driver into a plain table.
     const QString barePath = dir.filePath(QStringLiteral("bare.sqlite"));
+    QString bareColumns = QStringLiteral("source TEXT, stamp INTEGER, fetched INTEGER");
+    QString bareMarks = QStringLiteral("?, ?, ?");
+    for (int r = 0; r < Rows; ++r) {
+        bareColumns += QStringLiteral(", b%1 TEXT, s%1 TEXT").arg(r);
+        bareMarks += QStringLiteral(", ?, ?");
+    }
     double bareInsert = 0, bareSelect = 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
@@ -194,15 +225,9 @@ int main(int argc, char **argv)
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        QString columns = QStringLiteral("source TEXT, stamp INTEGER, fetched INTEGER");
-        QString marks = QStringLiteral("?, ?, ?");
-        for (int r = 0; r < Rows; ++r) {
-            columns += QStringLiteral(", b%1 TEXT, s%1 TEXT").arg(r);
-            marks += QStringLiteral(", ?, ?");
-        }
-        q.exec(QStringLiteral("CREATE TABLE bare (%1)").arg(columns));
+        q.exec(QStringLiteral("CREATE TABLE bare (%1)").arg(bareColumns));
         q.exec(QStringLiteral("BEGIN"));
-        q.prepare(QStringLiteral("INSERT INTO bare VALUES (%1)").arg(marks));
+        q.prepare(QStringLiteral("INSERT INTO bare VALUES (%1)").arg(bareMarks));
         for (qsizetype i = 0; i < points; ++i) {
             const UpdateResult r = market.run(Akbank, Start.addSecs(i * 900));
             q.addBindValue(QStringLiteral("akbank"));
@@ -231,7 +256,7 @@ int main(int argc, char **argv)
             for (int s = 0; s < Sources::Count; ++s) {
                 const UpdateResult r = market.run(s, Start);
                 q.exec(QStringLiteral("BEGIN"));
-                q.prepare(QStringLiteral("INSERT INTO bare VALUES (%1)").arg(marks));
+                q.prepare(QStringLiteral("INSERT INTO bare VALUES (%1)").arg(bareMarks));
                 q.addBindValue(Sources::At(s).id.toString());
                 q.addBindValue(qint64(++n));
                 q.addBindValue(qint64(n));
@@ -246,12 +271,48 @@ int main(int argc, char **argv)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bare"));
 
-    // What the figures themselves take: key, stamps and the two texts, no page or record overhead.
-    qint64 payload = 0;
-    const QList<History::Point> usd = history.Series(Akbank, Usd).value_or(QList<History::Point>());
-    for (const History::Point &p : usd)
-        payload += p.buy.size() + p.sell.size();
-    const double payloadPerFigure = double(payload) / double(points) + (6.0 + 4 + 6) / Rows;
+    // The floor of the file's size, measured: the history's own rows, run for run, in
+    // a plain table of a database of their own, with no index and no bookkeeping.
+    const QString sizePath = dir.filePath(QStringLiteral("bare-size.sqlite"));
+    qint64 bareFigures = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare-size"));
+        db.setDatabaseName(sizePath);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        q.exec(QStringLiteral("CREATE TABLE bare (%1)").arg(bareColumns));
+        q.exec(QStringLiteral("BEGIN"));
+        q.prepare(QStringLiteral("INSERT INTO bare VALUES (%1)").arg(bareMarks));
+        Market replay; // the same seed: the same figures as the history was built with
+        for (qint64 u = 0; u < updates; ++u)
+            for (int s = 0; s < Sources::Count; ++s) {
+                const QDateTime stamp = Start.addSecs(u * 900 + s);
+                const UpdateResult r = replay.run(s, stamp);
+                q.addBindValue(Sources::At(s).id.toString());
+                q.addBindValue(stamp.toSecsSinceEpoch());
+                q.addBindValue(stamp.addMSecs(400).toMSecsSinceEpoch());
+                for (const RowFigures &f : r.rows) {
+                    q.addBindValue(f.buy);
+                    q.addBindValue(f.sell);
+                }
+                q.exec();
+            }
+        q.exec(QStringLiteral("COMMIT"));
+        if (q.exec(QStringLiteral("SELECT count(*) FROM bare")) && q.next())
+            bareFigures = q.value(0).toLongLong() * Rows;
+        q.finish();
+        db.close(); // the last connection's close moves the log into the file
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare-size"));
+    const qint64 bareBytes = QFileInfo(sizePath).size();
+    if (bareFigures == 0 || figures == 0) {
+        std::fprintf(stderr, "no figures stored: history %lld, floor %lld\n", static_cast<long long>(figures),
+                     static_cast<long long>(bareFigures));
+        return 1;
+    }
+    const double bytesPerFigure = double(fileBytes) / double(figures);
+    const double bareBytesPerFigure = double(bareBytes) / double(bareFigures);
 
     std::printf("append one full update (13 runs x 11 figures): %7.3f ms   goal < 5 ms    floor %7.3f ms (%.2fx)\n",
                 append, bareInsert, append / bareInsert);
@@ -259,8 +320,8 @@ int main(int argc, char **argv)
     std::printf("read one item's whole series (%lld points):     %7.3f ms   goal < 20 ms   floor %7.3f ms (%.2fx)\n",
                 static_cast<long long>(points), series, bareSelect, series / bareSelect);
     std::printf("bytes per stored figure (%lld bytes / %lld):    %7.2f      goal <= 40     floor %7.2f (%.2fx)\n",
-                static_cast<long long>(fileBytes), static_cast<long long>(figures), double(fileBytes) / double(figures),
-                payloadPerFigure, double(fileBytes) / double(figures) / payloadPerFigure);
+                static_cast<long long>(fileBytes), static_cast<long long>(figures), bytesPerFigure,
+                bareBytesPerFigure, bytesPerFigure / bareBytesPerFigure);
     std::printf("(file with its log now: %lld bytes)\n", static_cast<long long>(sizeWithLog(path)));
 
     // The window as the menu opens it: made, then shown, which reads the series
@@ -284,21 +345,24 @@ int main(int argc, char **argv)
     openMs(historyWindow, chartView); // the first opening also loads fonts and plugins; not counted
     openMs(emptyWindow, [](QWidget *w) { return w; });
     const int windowRuns = 11;
-    // Medians of each step over the runs.
+    // Each step's median over the runs, of the step's own time in each run: a
+    // difference of two medians is no run's time.
     const auto medianOpen = [windowRuns](const auto &make, const auto &watched) {
-        std::vector<double> made, shown, drawn;
+        std::vector<double> made, filled, painted, drawn;
         for (int i = 0; i < windowRuns; ++i) {
             const Opening o = openMs(make, watched);
             made.push_back(o.made);
-            shown.push_back(o.shown);
+            filled.push_back(o.shown - o.made);
+            painted.push_back(o.drawn - o.shown);
             drawn.push_back(o.drawn);
         }
-        for (auto *v : {&made, &shown, &drawn})
-            std::nth_element(v->begin(), v->begin() + windowRuns / 2, v->end());
-        return Opening{made[std::size_t(windowRuns / 2)], shown[std::size_t(windowRuns / 2)],
-                       drawn[std::size_t(windowRuns / 2)]};
+        const auto median = [windowRuns](std::vector<double> &v) {
+            std::nth_element(v.begin(), v.begin() + windowRuns / 2, v.end());
+            return v[std::size_t(windowRuns / 2)];
+        };
+        return Steps{median(made), median(filled), median(painted), median(drawn)};
     };
-    const Opening window = medianOpen(historyWindow, chartView);
+    const Steps window = medianOpen(historyWindow, chartView);
     {
         auto w = std::make_unique<HistoryWindow>(environment);
         w->choose(Akbank, Usd);
@@ -319,7 +383,7 @@ int main(int argc, char **argv)
                 shownPoints, window.drawn, empty, window.drawn / empty);
     std::printf("(of which: window built %.3f ms, series read and chart filled %.3f ms, drawn %.3f ms; "
                 "an empty chart view of the same size drawn: %.3f ms, the window is %.2fx that)\n",
-                window.made, window.shown - window.made, window.drawn - window.shown, chartFloor,
+                window.made, window.filled, window.painted, chartFloor,
                 window.drawn / chartFloor);
     return 0;
 }
