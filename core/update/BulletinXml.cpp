@@ -217,7 +217,7 @@ BulletinXml ReadBulletinXml(QByteArrayView xml, QDate expected)
         if (!entry.seen)
             return Failed(result, Status::MissingCurrency, QStringLiteral("%1 is not in the bulletin").arg(code));
         const std::optional<int> unit = UnitOf(entry.unit);
-        if (!unit || !DividedByUnit("1", *unit))
+        if (!unit || !DividedByUnit("1", *unit)) // which divides by powers of ten only
             return Failed(result, Status::BadFigure,
                           QStringLiteral("%1: Unit \"%2\" is not a power of ten").arg(code, entry.unit.trimmed()));
         for (const auto &[text, name, figure] :
