@@ -42,6 +42,7 @@ for name in $names; do
     case $name in
         pagetext|readers) seeds="$seeds $root/tests/data/pages" ;;
         advfeed|fuelfeed) seeds="$seeds $root/tests/data/feeds" ;;
+        bulletinxml) seeds="$seeds $root/tests/data/bulletins" ;;
     esac
     work="$out/corpus-$name"
     mkdir -p "$work"

@@ -85,6 +85,91 @@ QByteArray bulletinPage(QDate date, const QDateTime &now)
     return SamplePages::BulletinPage(quotes);
 }
 
+namespace {
+
+// Decimals as the XML bulletin gives them: five below ten, four above, trailing
+// zeros dropped as the bank sometimes does.
+QByteArray xmlFigure(double value)
+{
+    QByteArray text = QByteArray::number(value, 'f', value < 10 ? 5 : 4);
+    while (text.endsWith('0'))
+        text.chop(1);
+    if (text.endsWith('.'))
+        text.chop(1);
+    return text;
+}
+
+QByteArray xmlElement(const char *name, const QByteArray &text)
+{
+    return text.isEmpty() ? "\t\t\t<" + QByteArray(name) + "/>\r\n"
+                          : "\t\t\t<" + QByteArray(name) + '>' + text + "</" + name + ">\r\n";
+}
+
+// Weekdays of the year up to the date: the bulletin's number.
+int bulletinNumber(QDate date)
+{
+    int number = 0;
+    for (QDate d(date.year(), 1, 1); d <= date; d = d.addDays(1))
+        number += d.dayOfWeek() <= 5;
+    return number;
+}
+
+} // namespace
+
+QByteArray bulletinXml(QDate date, const QDateTime &now)
+{
+    struct Row
+    {
+        QStringView code;
+        const char *name;
+        bool crossOther; // quoted in dollars per unit
+    };
+    // The bank's order, not the sheet's: the reader goes by code.
+    static constexpr Row rows[] = {
+        {u"USD", "US DOLLAR", false},      {u"AUD", "AUSTRALIAN DOLLAR", true}, {u"DKK", "DANISH KRONE", false},
+        {u"EUR", "EURO", true},            {u"GBP", "POUND STERLING", true},    {u"CHF", "SWISS FRANK", false},
+        {u"SEK", "SWEDISH KRONA", false},  {u"CAD", "CANADIAN DOLLAR", false},  {u"NOK", "NORWEGIAN KRONE", false},
+        {u"SAR", "SAUDI RIYAL", false},    {u"JPY", "JAPENESE YEN", false},
+    };
+    const SampleFigures::Quote dollar = SampleFigures::bulletin(QStringLiteral("USD"), date, now);
+
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-9\"?>\r\n"
+                     "<?xml-stylesheet type=\"text/xsl\" href=\"kurlar.xsl\"?>\r\n<Tarih_Date Tarih=\""
+                     + date.toString(u"dd.MM.yyyy").toLatin1() + "\" Date=\"" + date.toString(u"MM/dd/yyyy").toLatin1()
+                     + "\"  Bulten_No=\"" + QByteArray::number(date.year()) + '/'
+                     + QByteArray::number(bulletinNumber(date)) + "\" >\r\n";
+    int order = 0;
+    for (const Row &row : rows) {
+        const Sources::Currency *currency = nullptr;
+        for (const Sources::Currency &c : Sources::Currencies())
+            if (c.code == row.code)
+                currency = &c;
+        const SampleFigures::Quote quote = SampleFigures::bulletin(currency->key.toString(), date, now);
+        const int unit = row.code == u"JPY" ? 100 : 1;
+        // The Turkish name is the html bulletin's label without its unit; Windows-1254
+        // and ISO-8859-9 agree on its letters.
+        const QByteArrayView label = currency->bulletinLabel;
+        const double cross = row.crossOther ? quote.buy / dollar.buy : dollar.buy / quote.buy;
+        xml += "\t<Currency CrossOrder=\"" + QByteArray::number(order++) + "\" Kod=\"" + row.code.toLatin1()
+               + "\" CurrencyCode=\"" + row.code.toLatin1() + "\">\r\n" + xmlElement("Unit", QByteArray::number(unit))
+               + xmlElement("Isim", label.sliced(label.indexOf(' ') + 1).toByteArray())
+               + xmlElement("CurrencyName", row.name) + xmlElement("ForexBuying", xmlFigure(quote.buy * unit))
+               + xmlElement("ForexSelling", xmlFigure(quote.sell * unit))
+               + xmlElement("BanknoteBuying", xmlFigure(quote.buy * unit * 0.9993))
+               + xmlElement("BanknoteSelling", xmlFigure(quote.sell * unit * 1.0015))
+               + '\t' + xmlElement("CrossRateUSD", row.code == u"USD" || row.crossOther ? QByteArray() : xmlFigure(cross))
+               + '\t' + xmlElement("CrossRateOther", row.crossOther ? xmlFigure(cross) : QByteArray()) + "\t</Currency>\r\n";
+    }
+    // The special drawing right: a cross rate, no forex figures.
+    xml += "\t<Currency CrossOrder=\"" + QByteArray::number(order) + "\" Kod=\"XDR\" CurrencyCode=\"XDR\">\r\n"
+           + xmlElement("Unit", "1") + xmlElement("Isim", "\xD6ZEL \xC7" "EKME HAKKI (SDR)")
+           + xmlElement("CurrencyName", "SPECIAL DRAWING RIGHT (SDR)") + xmlElement("ForexBuying", {})
+           + xmlElement("ForexSelling", {}) + xmlElement("BanknoteBuying", {}) + xmlElement("BanknoteSelling", {})
+           + '\t' + xmlElement("CrossRateUSD", "1.33287") + '\t' + xmlElement("CrossRateOther", {})
+           + "\t</Currency>\r\n</Tarih_Date>\r\n";
+    return xml;
+}
+
 QByteArray goldPage(const QDateTime &now)
 {
     SamplePages::Quotes quotes;
@@ -97,8 +182,14 @@ QByteArray goldPage(const QDateTime &now)
 
 QDate bulletinDate(const QByteArray &path, QDate today)
 {
+    if (path == "/kurlar/today.xml") {
+        QDate date = today;
+        while (date.dayOfWeek() > 5)
+            date = date.addDays(-1);
+        return date < FirstBulletin ? QDate() : date;
+    }
     static const QRegularExpression pattern(
-        QStringLiteral("^/kurlar/(\\d{4})(\\d{2})/(\\d{2})(\\d{2})(\\d{4})\\.html$"));
+        QStringLiteral("^/kurlar/(\\d{4})(\\d{2})/(\\d{2})(\\d{2})(\\d{4})\\.(html|xml)$"));
     const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(path));
     if (!m.hasMatch())
         return {};
@@ -205,7 +296,10 @@ SampleResponse respond(const SampleRequest &request, const QDateTime &now)
     }
     if (path.startsWith("/kurlar/")) {
         const QDate date = bulletinDate(path, now.date());
-        return date.isValid() ? page(bulletinPage(date, now), win1254) : notFound(path);
+        if (!date.isValid())
+            return notFound(path);
+        return path.endsWith(".xml") ? page(bulletinXml(date, now), "text/xml; charset=iso-8859-9")
+                                     : page(bulletinPage(date, now), win1254);
     }
     if (path == "/fiyat")
         return page(goldPage(now), win1254);

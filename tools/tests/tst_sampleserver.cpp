@@ -4,6 +4,7 @@
 
 #include "core/fuel/Cities.h"
 #include "core/store/NumberSyntax.h"
+#include "core/update/BulletinXml.h"
 #include "core/update/PageText.h"
 #include "common/SamplePages.h"
 #include "core/sources/Sources.h"
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -72,6 +75,9 @@ private slots:
     void routes();
     void fuelFeedForEveryCity();
     void pagesCutByReaders();
+    void xmlBulletinAsTheHtmlOne_data();
+    void xmlBulletinAsTheHtmlOne();
+    void todayXmlIsTheLastWeekday();
     void feedsAsReadersWalkThem();
     void figuresMoveByTheMinute();
     void keepAliveAndPipelining();
@@ -102,6 +108,15 @@ void TestSampleServer::bulletinDates_data()
     QTest::newRow("trailing text") << QByteArray("/kurlar/202612/09122026.html/x") << none;
     QTest::newRow("letters") << QByteArray("/kurlar/2026ab/09ab2026.html") << none;
     QTest::newRow("folder only") << QByteArray("/kurlar/202612/") << none;
+    QTest::newRow("xml, friday") << QByteArray("/kurlar/202612/04122026.xml") << QDate(2026, 12, 4);
+    QTest::newRow("xml, first of the new lira") << QByteArray("/kurlar/200501/03012005.xml") << QDate(2005, 1, 3);
+    QTest::newRow("xml, saturday") << QByteArray("/kurlar/202612/05122026.xml") << none;
+    QTest::newRow("xml, tomorrow") << QByteArray("/kurlar/202612/10122026.xml") << none;
+    QTest::newRow("xml, folder of another month") << QByteArray("/kurlar/202611/09122026.xml") << none;
+    QTest::newRow("xml in capitals") << QByteArray("/kurlar/202612/04122026.XML") << none;
+    QTest::newRow("today.xml") << QByteArray("/kurlar/today.xml") << QDate(2026, 12, 9);
+    QTest::newRow("today.xml in a folder") << QByteArray("/kurlar/202612/today.xml") << none;
+    QTest::newRow("today.html") << QByteArray("/kurlar/today.html") << none;
 }
 
 void TestSampleServer::bulletinDates()
@@ -120,6 +135,10 @@ void TestSampleServer::routes_data()
     for (const QString &path : SamplePages::BankPagePaths())
         QTest::newRow(qPrintable(path))
             << path.toLatin1() << 200 << QByteArray("text/html; charset=windows-1254");
+    QTest::newRow("xml bulletin") << QByteArray("/kurlar/202612/04122026.xml") << 200
+                                  << QByteArray("text/xml; charset=iso-8859-9");
+    QTest::newRow("html bulletin") << QByteArray("/kurlar/202612/04122026.html") << 200
+                                   << QByteArray("text/html; charset=windows-1254");
     QTest::newRow("gold") << QByteArray("/fiyat") << 200 << QByteArray("text/html; charset=windows-1254");
     QTest::newRow("ads") << QByteArray("/reklam.xml") << 200 << QByteArray("text/xml; charset=utf-8");
     QTest::newRow("supporters") << QByteArray("/destekleyenler.html") << 200 << QByteArray("text/html; charset=utf-8");
@@ -199,6 +218,75 @@ void TestSampleServer::pagesCutByReaders()
             gram = *buy;
     }
     QVERIFY(gram > 3000 && gram < 15000);
+}
+
+void TestSampleServer::xmlBulletinAsTheHtmlOne_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("past friday") << Now << QDate(2026, 12, 4);
+    QTest::newRow("today, moving") << Now << Now.date();
+    QTest::newRow("lira of 2010: small figures") << Now << QDate(2010, 3, 24);
+}
+
+void TestSampleServer::xmlBulletinAsTheHtmlOne()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QDate, date);
+    const QByteArray folder = "/kurlar/" + date.toString(u"yyyyMM").toLatin1() + '/' + date.toString(u"ddMMyyyy").toLatin1();
+    const QByteArray xml = get(folder + ".xml", now).body;
+    const QByteArray html = get(folder + ".html", now).body;
+
+    // The bank's shape: ISO-8859-9 names, a bulletin number, the yen per 100, the XDR row without forex figures.
+    QVERIFY(xml.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-9\"?>"));
+    QVERIFY(xml.contains("<Isim>\xDDNG\xDDL\xDDZ STERL\xDDN\xDD</Isim>"));
+    QVERIFY(xml.contains(" Bulten_No=\"" + QByteArray::number(date.year()) + '/'));
+    QVERIFY(xml.contains("CurrencyCode=\"JPY\">\r\n\t\t\t<Unit>100</Unit>"));
+    QVERIFY(xml.contains("CurrencyCode=\"XDR\">"));
+    QVERIFY(xml.contains("<ForexBuying/>"));
+
+    const BulletinXml bulletin = ReadBulletinXml(xml, date);
+    QVERIFY2(bulletin.status == BulletinXml::Status::Ok, qPrintable(bulletin.error));
+    static const QRegularExpression written(QStringLiteral("<ForexBuying>(\\d+\\.\\d{1,5})</ForexBuying>"));
+    for (std::size_t i = 0; i < Sources::Currencies().size(); ++i) {
+        const Sources::Currency &c = Sources::Currencies()[i];
+        const double perLabel = c.key == u"JPY" ? 100 : 1; // the html's label is "100 JAPON YENİ"
+        const QString what = c.code.toString();
+        for (const auto &[figure, position] : {std::pair{bulletin.rows[i].buy, Sources::BulletinBuyPosition},
+                                               std::pair{bulletin.rows[i].sell, Sources::BulletinSellPosition}}) {
+            const QByteArrayView behind =
+                PageText::Trim(PageText::CutFrom(html, PageText::NameEnd(html, c.bulletinLabel)));
+            const QByteArray cutText = PageText::Take(behind, position, Sources::BulletinValueWidth).trimmed();
+            const auto cutValue = ParseNumber(QString::fromLatin1(cutText), u'.');
+            QVERIFY2(cutValue, qPrintable(what));
+            // The html rounds to what fits six characters, the xml to four or five decimals.
+            const qsizetype point = cutText.indexOf('.');
+            const int cutDecimals = point < 0 ? 0 : int(cutText.size() - point - 1);
+            const double tolerance = 0.5 * std::pow(10.0, -cutDecimals) + 0.5e-4 + 1e-9;
+            const double xmlValue = figure.toDouble() * perLabel;
+            QVERIFY2(std::abs(xmlValue - *cutValue) <= tolerance,
+                     qPrintable(what + u' ' + figure + u' ' + QString::fromLatin1(cutText)));
+        }
+        // As the bank writes them, before the yen's division: four or five decimals, trailing zeros dropped.
+        const QString entry = QString::fromLatin1(xml.mid(xml.indexOf("CurrencyCode=\"" + c.code.toLatin1() + '"')));
+        const QRegularExpressionMatch m = written.match(entry);
+        QVERIFY2(m.hasMatch() && !m.captured(1).endsWith(u'0'), qPrintable(what + u' ' + entry.left(200)));
+    }
+}
+
+void TestSampleServer::todayXmlIsTheLastWeekday()
+{
+    const QDateTime friday(QDate(2026, 12, 11), QTime(16, 0));
+    // Over the weekend today.xml stays Friday's, as published, no longer moving.
+    const QByteArray fridays = get("/kurlar/202612/11122026.xml", friday.addDays(1)).body;
+    for (const int days : {1, 2}) {
+        const QDateTime weekend = friday.addDays(days);
+        QCOMPARE(get("/kurlar/today.xml", weekend).body, fridays);
+        QCOMPARE(ReadBulletinXml(get("/kurlar/today.xml", weekend).body, QDate()).date, QDate(2026, 12, 11));
+    }
+    const QDateTime monday = friday.addDays(3);
+    QCOMPARE(get("/kurlar/today.xml", monday).body, get("/kurlar/202612/14122026.xml", monday).body);
+    QCOMPARE(ReadBulletinXml(get("/kurlar/today.xml", monday).body, QDate(2026, 12, 14)).status, BulletinXml::Status::Ok);
 }
 
 void TestSampleServer::feedsAsReadersWalkThem()
