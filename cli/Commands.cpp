@@ -66,8 +66,8 @@ int show(const Request &request, const Environment &environment, QTextStream &ou
         QJsonArray items;
         for (int row = 0; row < Sources::RowCount; ++row) {
             const QStringView key = Sources::ItemKey(index, row);
-            const QString buy = store.ReadString(source.buySection(), key);
-            const QString sell = store.ReadString(source.sellSection(), key);
+            const QString buy = store.ReadString(source.buySection(), key).trimmed();
+            const QString sell = store.ReadString(source.sellSection(), key).trimmed();
             table.addRow({source.caption.toString(), itemName(index, row), csv ? buy : turkishFigure(buy),
                           csv ? sell : turkishFigure(sell), row == 0 || csv ? stampText : QString()});
             items.append(QJsonObject{{QStringLiteral("item"), itemCode(index, row)},

@@ -5,6 +5,7 @@
 #include "core/store/NumberSyntax.h"
 #include "core/store/RateStore.h"
 #include "core/store/TempFolder.h"
+#include "core/update/UpdateService.h"
 
 #include <QLocale>
 
@@ -48,21 +49,6 @@ QString turkishFigure(const QString &text)
     return t;
 }
 
-QString trendWord(int trend)
-{
-    return TrendWord(trend);
-}
-
-QString trendKey(int trend)
-{
-    switch (trend) {
-    case 12: return QStringLiteral("rose");
-    case 13: return QStringLiteral("unchanged");
-    case 14: return QStringLiteral("fell");
-    default: return {};
-    }
-}
-
 QString outcomeKey(RunOutcome outcome)
 {
     switch (outcome) {
@@ -71,6 +57,9 @@ QString outcomeKey(RunOutcome outcome)
     case RunOutcome::NoRates: return QStringLiteral("no-rates");
     case RunOutcome::DownloadFailed: return QStringLiteral("download-failed");
     case RunOutcome::BadFigure: return QStringLiteral("bad-figure");
+    case RunOutcome::OtherDate: return QStringLiteral("other-date");
+    case RunOutcome::Implausible: return QStringLiteral("implausible");
+    case RunOutcome::Read: return QStringLiteral("read");
     case RunOutcome::StoreFailed: return QStringLiteral("store-failed");
     case RunOutcome::Stopped: return QStringLiteral("stopped");
     }
@@ -84,10 +73,14 @@ QString outcomeText(const UpdateResult &result)
     case RunOutcome::NoBulletin:
         return QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı ! (%1)").arg(QLocale().toString(result.stampDate, QLocale::ShortFormat));
     case RunOutcome::NoRates: return QStringLiteral("Kur bilgisi yok");
-    case RunOutcome::DownloadFailed: return QStringLiteral("sayfa indirilemedi");
-    case RunOutcome::BadFigure: return QStringLiteral("sayfadaki bir kur okunamadı");
-    case RunOutcome::StoreFailed: return QStringLiteral("kur deposuna yazılamadı");
+    case RunOutcome::Read: return QStringLiteral("okundu");
     case RunOutcome::Stopped: return QStringLiteral("durduruldu");
+    case RunOutcome::DownloadFailed:
+    case RunOutcome::BadFigure:
+    case RunOutcome::OtherDate:
+    case RunOutcome::Implausible:
+    case RunOutcome::StoreFailed:
+        return FailureReason(result);
     }
     return {};
 }

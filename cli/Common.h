@@ -21,8 +21,6 @@ QString itemCode(int source, int row);
 QString itemName(int source, int row);
 QJsonValue number(const QString &text);
 QString turkishFigure(const QString &text);
-QString trendWord(int trend);
-QString trendKey(int trend);
 QString outcomeKey(RunOutcome outcome);
 QString outcomeText(const UpdateResult &result);
 QDateTime stampOf(const QString &date, const QString &time);

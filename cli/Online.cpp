@@ -9,7 +9,7 @@
 #include "core/net/HttpClient.h"
 #include "core/sources/Sources.h"
 #include "core/store/NumberSyntax.h"
-#include "core/update/Update.h"
+#include "core/update/UpdateService.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -41,31 +41,26 @@ int update(const Request &request, const Environment &environment, QTextStream &
     const QDate today = environment.today.isValid() ? environment.today : QDate::currentDate();
     const QDate bulletin = request.date.isValid() ? request.date : DefaultBulletinDate(today);
 
+    UpdateService::Settings settings;
+    settings.environment = environment;
+    settings.storePath = storePath;
+    settings.historyPath = environment.historyPath;
+    UpdateService service(settings);
+
     // Every source on a thread of its own, as the window runs them.
     const qsizetype count = request.sources.size();
-    QList<UpdateResult> results(count);
-    QList<QDateTime> fetched(count);
+    QList<UpdateService::Report> reports(count);
     std::vector<std::unique_ptr<QThread>> threads;
+    const QTime started = QTime::currentTime();
     for (qsizetype i = 0; i < count; ++i) {
         const int source = request.sources[i];
-        RunContext context;
-        context.hostPort = environment.pageHost(Sources::At(source).kind);
-        context.storePath = storePath;
-        context.bulletinDate = bulletin;
-        context.startTime = QTime::currentTime();
-        UpdateResult *slot = &results[i];
-        const int timeoutMs = environment.httpTimeoutMs;
-        QDateTime *ended = &fetched[i];
-        threads.emplace_back(QThread::create([source, context, slot, timeoutMs, ended]() mutable {
-            HttpClient client(timeoutMs);
-            context.get = [&client](const QString &host, const QString &path, QDeadlineTimer deadline) {
-                return client.Get(host, path, deadline);
-            };
-            *slot = RunUpdate(source, context);
-            *ended = QDateTime::currentDateTime();
+        UpdateService::Report *slot = &reports[i];
+        threads.emplace_back(QThread::create([&service, source, bulletin, started, slot] {
+            *slot = service.Run(source, bulletin, started);
         }));
         threads.back()->start();
     }
+    QStringList notices;
     for (qsizetype i = 0; i < count; ++i) {
         threads[std::size_t(i)]->wait();
         if (environment.progress) {
@@ -75,16 +70,16 @@ int update(const Request &request, const Environment &environment, QTextStream &
     }
     if (environment.progress)
         err << QStringLiteral("\r\x1b[K") << Qt::flush;
+    // A history that cannot be written is said once, however many runs met it.
+    for (const UpdateService::Report &report : reports)
+        if (!report.historyNotice.isEmpty() && !notices.contains(report.historyNotice))
+            notices.append(report.historyNotice);
+    for (const QString &notice : notices)
+        err << notice << '\n';
 
-    // The history never fails an update: the figures are in the store already.
-    if (std::any_of(results.cbegin(), results.cend(), [](const UpdateResult &r) { return r.stored(); })) {
-        History history(environment.historyPath);
-        for (qsizetype i = 0; i < count; ++i)
-            history.Append(results[i], fetched[i]);
-        const QString notice = history.takeNotice();
-        if (!notice.isEmpty())
-            err << notice << '\n';
-    }
+    QList<UpdateResult> results;
+    for (const UpdateService::Report &report : reports)
+        results.append(report.result);
 
     int status = Success;
     Table table({QStringLiteral("Kaynak"), QStringLiteral("Cins"), QStringLiteral("Alış"), QStringLiteral("Satış"),
@@ -106,12 +101,12 @@ int update(const Request &request, const Environment &environment, QTextStream &
             table.addRow({source.caption.toString(), itemName(result.source, row),
                           request.format == Format::Csv ? f.buy : turkishFigure(f.buy),
                           request.format == Format::Csv ? f.sell : turkishFigure(f.sell),
-                          request.format == Format::Csv ? trendKey(f.trend) : trendWord(f.trend)});
+                          request.format == Format::Csv ? TrendKey(f.trend) : TrendWord(f.trend)});
             items.append(QJsonObject{{QStringLiteral("item"), itemCode(result.source, row)},
                                      {QStringLiteral("name"), itemName(result.source, row)},
                                      {QStringLiteral("buy"), number(f.buy)},
                                      {QStringLiteral("sell"), number(f.sell)},
-                                     {QStringLiteral("trend"), trendKey(f.trend)}});
+                                     {QStringLiteral("trend"), TrendKey(f.trend)}});
         }
         QJsonObject entry{{QStringLiteral("source"), source.id.toString()},
                           {QStringLiteral("name"), source.caption.toString()},
@@ -240,10 +235,11 @@ QString endKey(BackfillResult::End end)
 int backfill(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
 {
     History history(environment.historyPath);
-    HttpClient client(environment.httpTimeoutMs);
+    UpdateService::Settings settings;
+    settings.environment = environment;
+    UpdateService service(settings);
     BackfillContext context;
-    context.get = [&client](const QString &host, const QString &path) { return client.Get(host, path); };
-    context.hostPort = environment.tcmbHost;
+    context.service = &service;
     if (environment.progress)
         context.progress = [&err](const BackfillProgress &p) {
             err << QStringLiteral("\r%1/%2 %3").arg(p.done).arg(p.total).arg(QLocale().toString(p.date, QLocale::ShortFormat))

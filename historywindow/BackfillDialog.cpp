@@ -1,7 +1,7 @@
 #include "historywindow/BackfillDialog.h"
 
 #include "core/history/History.h"
-#include "core/net/HttpClient.h"
+#include "core/update/UpdateService.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -125,20 +125,16 @@ void BackfillDialog::start()
     setRunning(true);
 
     const QString historyPath = m_environment.historyPath;
-    const QString host = m_environment.tcmbHost;
-    const int timeoutMs = m_environment.httpTimeoutMs;
+    UpdateService::Settings settings;
+    settings.environment = m_environment;
     // Everything the thread uses is its own, but the flag, which this dialog
     // outlives it with: its destructor waits for the thread.
-    m_thread.reset(QThread::create([this, run, historyPath, host, timeoutMs, from, to] {
+    m_thread.reset(QThread::create([this, run, historyPath, settings, from, to] {
         History history(historyPath);
-        HttpClient client(timeoutMs);
+        UpdateService service(settings);
         BackfillContext context;
-        context.hostPort = host;
+        context.service = &service;
         context.cancel = &m_cancelled;
-        // A page is given as long as an update's: four times the inactivity limit.
-        context.get = [&client, timeoutMs](const QString &hostPort, const QString &path) {
-            return client.Get(hostPort, path, QDeadlineTimer(4 * qint64(timeoutMs)));
-        };
         context.progress = [this, run](const BackfillProgress &p) {
             QMetaObject::invokeMethod(this, [this, run, p] { progressed(run, p); }, Qt::QueuedConnection);
         };

@@ -38,7 +38,7 @@ StoredQuotes ReadQuotes(const RateStoreSnapshot &store, int row)
     const QStringView key = Sources::Currencies()[std::size_t(row)].key;
     for (int s = 0; s < Sources::CurrencySourceCount; ++s) {
         const Sources::Source &source = Sources::At(s);
-        quotes[std::size_t(s)] = {store.ReadString(source.buySection(), key), store.ReadString(source.sellSection(), key),
+        quotes[std::size_t(s)] = {store.ReadString(source.buySection(), key).trimmed(), store.ReadString(source.sellSection(), key).trimmed(),
                                   store.ReadString(source.stampSection, u"Tarih"),
                                   store.ReadString(source.stampSection, u"Saat")};
     }

@@ -3,7 +3,7 @@
 #include "core/history/History.h"
 #include "core/net/HttpClient.h"
 #include "core/sources/Sources.h"
-#include "core/update/Update.h"
+#include "core/update/UpdateService.h"
 
 #include <QDateTime>
 
@@ -31,7 +31,6 @@ BackfillResult Backfill(History &history, QDate from, QDate to, const BackfillCo
             context.progress({date, done, out.weekdays});
     };
 
-    constexpr int Tcmb = 0;
     for (int i = 0; i < out.weekdays; ++i) {
         const QDate date = weekdays[i];
         if (context.cancel && context.cancel->load()) {
@@ -43,43 +42,25 @@ BackfillResult Backfill(History &history, QDate from, QDate to, const BackfillCo
             ++out.present;
             continue;
         }
-        const QTime started = QTime::currentTime();
-        QByteArray page;
-        try {
-            page = context.get(context.hostPort, BulletinPath(date));
-        } catch (const HttpError &e) {
-            if (e.status() == 404) {
-                ++out.holidays;
-                continue;
-            }
-            out.end = BackfillResult::End::FetchFailed;
-            out.failedDate = date;
-            out.error = QString::fromStdString(e.what());
-            return out;
-        } catch (const std::exception &e) {
-            out.end = BackfillResult::End::FetchFailed;
-            out.failedDate = date;
-            out.error = QString::fromStdString(e.what());
-            return out;
-        }
-
-        // One download serves every row: the bulletin is one page.
-        std::array<QByteArray, Sources::RowCount> copies;
-        copies.fill(page);
-        const PageFigures figures = CutPages(Tcmb, copies, copies);
-        if (figures.outcome != RunOutcome::Stored) {
-            ++out.unreadable;
-            out.failedDate = date;
-            out.error = figures.error;
+        const UpdateService::Report report = context.service->RunPastBulletin(date, history);
+        const UpdateResult &result = report.result;
+        if (result.outcome == RunOutcome::NoBulletin) {
+            ++out.holidays;
             continue;
         }
-        UpdateResult result;
-        result.source = Tcmb;
-        result.outcome = RunOutcome::Stored;
-        result.rows = figures.rows;
-        result.stampDate = date;
-        result.stampTime = started;
-        if (history.Append(result, QDateTime::currentDateTime()) == History::Appended::Paused) {
+        if (result.outcome == RunOutcome::DownloadFailed || result.outcome == RunOutcome::Stopped) {
+            out.end = BackfillResult::End::FetchFailed;
+            out.failedDate = date;
+            out.error = result.error;
+            return out;
+        }
+        if (!result.hasFigures()) {
+            ++out.unreadable;
+            out.failedDate = date;
+            out.error = result.error;
+            continue;
+        }
+        if (report.history == History::Appended::Paused) {
             out.end = BackfillResult::End::HistoryUnusable;
             out.error = history.status().reason;
             return out;

@@ -18,12 +18,11 @@ struct BackfillProgress
     int total = 0;  // weekdays in the range
 };
 
+class UpdateService;
+
 struct BackfillContext
 {
-    // GET of a path on hostPort, as a run's; throws HttpError, whose status 404
-    // means no bulletin that day (a holiday).
-    std::function<QByteArray(const QString &hostPort, const QString &pathAndQuery)> get;
-    QString hostPort;  // the central bank's server
+    UpdateService *service = nullptr;  // reads each bulletin as an update does
     std::function<void(const BackfillProgress &)> progress;  // optional
     const std::atomic<bool> *cancel = nullptr;  // checked before every request
 };
@@ -41,7 +40,7 @@ struct BackfillResult
     int present = 0;     // already in the history, not fetched
     int stored = 0;      // fetched and appended
     int holidays = 0;    // no bulletin that weekday
-    int unreadable = 0;  // a page without the rates, or a figure that is not a number
+    int unreadable = 0;  // a page without the rates, a figure that is not a number, another date's bulletin
     QDate failedDate;    // FetchFailed: the date; unreadable: the last such date
     QString error;       // what failed, for the message
 };

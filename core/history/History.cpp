@@ -341,15 +341,15 @@ bool History::run(Body body)
 
 History::Appended History::Append(const UpdateResult &result, const QDateTime &fetched)
 {
-    if (!result.stored() || result.source < 0 || result.source >= Sources::Count)
+    if (!result.hasFigures() || result.source < 0 || result.source >= Sources::Count)
         return Appended::Ignored;
     m_pending.append({result, fetched.isValid() ? fetched : QDateTime::currentDateTime()});
-    if (m_pending.size() > MaxPending)
+    while (m_pending.size() > MaxPending)
         m_pending.removeFirst();
 
     Appended last = Appended::Paused;
     while (!m_pending.isEmpty()) {
-        const Pending &next = m_pending.first();
+        const PendingRun &next = m_pending.first();
         if (!run([&](QSqlDatabase &db) { return write(db, next.result, next.fetched, last); }))
             return Appended::Paused;
         m_pending.removeFirst();

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class QSqlDatabase;
 class QSqlError;
@@ -44,7 +45,7 @@ public:
         Paused,     // the file cannot be used now (status() says why); kept in memory and retried
         Ignored,    // the run stored nothing
     };
-    // Appends a run's figures (result.stored() only) in one transaction.
+    // Appends a run's figures (result.hasFigures() only) in one transaction.
     Appended Append(const UpdateResult &result, const QDateTime &fetched);
 
     struct Point
@@ -83,6 +84,15 @@ public:
     QString takeNotice();
     // Runs kept in memory while the history is paused.
     int pendingRuns() const { return int(m_pending.size()); }
+    // They are handed on to the next object on the same file: a run's History
+    // lives on the run's thread and ends with it.
+    struct PendingRun
+    {
+        UpdateResult result;
+        QDateTime fetched;
+    };
+    QList<PendingRun> takePending() { return std::exchange(m_pending, {}); }
+    void keepPending(QList<PendingRun> runs) { m_pending = std::move(runs) + std::exchange(m_pending, {}); }
 
     // The file's figures (rows × 11), for the benchmark's bytes per figure.
     std::optional<qint64> FigureCount();
@@ -107,10 +117,5 @@ private:
     bool m_open = false;
     Status m_status;
     QString m_notice;
-    struct Pending
-    {
-        UpdateResult result;
-        QDateTime fetched;
-    };
-    QList<Pending> m_pending;
+    QList<PendingRun> m_pending;
 };

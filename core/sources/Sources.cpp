@@ -79,19 +79,17 @@ const std::array<Currency, RowCount> &Currencies()
 const std::array<GoldKind, RowCount> &GoldKinds()
 {
     static const std::array<GoldKind, RowCount> kinds{{
-        {u"Ata Cumhuriyet", u"ata", "Ata Cumhuriyet", u"ATA CUMHURİYET", u"Ata Cumhuriyet", 155, 129, 206, 0},
-        {u"Çeyrek Altın", u"ceyrek", "\xC7" "eyrek Alt\xFDn", u"ÇEYREK ALTIN", u"Çeyrek Altın", 145, 125, 199, 87.413},
-        {u"Gremse Altın", u"gremse", "Gremse Alt\xFDn", u"GREMSE ALTIN", u"Gremse Altın", 146, 125, 200, 874.125},
-        {u"Gram Altın (Has)", u"gram", "Gram Alt\xFDn (Has)", u"GRAM ALTIN (HAS)", u"Gram Altın (Has)", 150, 133, 211,
-         54.77},
-        {u"Hamit Altın", u"hamit", "Hamit Alt\xFDn", u"HAMİT ALTIN", u"Hamit Altın", 149, 123, 197, 359.64},
-        {u"Reşat Altın", u"resat", "Re\xFE" "at Alt\xFDn", u"REŞAT ALTIN", u"Reşat Altın", 151, 123, 197, 359.64},
-        {u"Tam Altın", u"tam", "Tam Alt\xFDn", u"TAM ALTIN", u"Tam Altın", 147, 119, 191, 349.65},
-        {u"Yarım Altın", u"yarim", "Yar\xFDm Alt\xFDn", u"YARIM ALTIN", u"Yarım Altın", 153, 123, 197, 174.825},
-        {u"14 Ayar Altın", u"ayar14", "14 Ayar Alt\xFDn", u"14 AYAR ALTIN", u"14 Ayar Altın", 152, 127, 202, 31.219},
-        {u"18 Ayar Altın", u"ayar18", "18 Ayar Alt\xFDn", u"18 AYAR ALTIN", u"18 Ayar Altın", 154, 127, 202, 38.887},
-        {u"22 Ayar Bilezik", u"bilezik", "22 Ayar Bilezik", u"22 AYAR BİLEZİK", u"22 Ayar Bilezik", 148, 131, 208,
-         49.95},
+        {u"Ata Cumhuriyet", u"ata", "Ata Cumhuriyet", u"ATA CUMHURİYET", u"Ata Cumhuriyet", 155, 129, 206},
+        {u"Çeyrek Altın", u"ceyrek", "\xC7" "eyrek Alt\xFDn", u"ÇEYREK ALTIN", u"Çeyrek Altın", 145, 125, 199},
+        {u"Gremse Altın", u"gremse", "Gremse Alt\xFDn", u"GREMSE ALTIN", u"Gremse Altın", 146, 125, 200},
+        {u"Gram Altın (Has)", u"gram", "Gram Alt\xFDn (Has)", u"GRAM ALTIN (HAS)", u"Gram Altın (Has)", 150, 133, 211},
+        {u"Hamit Altın", u"hamit", "Hamit Alt\xFDn", u"HAMİT ALTIN", u"Hamit Altın", 149, 123, 197},
+        {u"Reşat Altın", u"resat", "Re\xFE" "at Alt\xFDn", u"REŞAT ALTIN", u"Reşat Altın", 151, 123, 197},
+        {u"Tam Altın", u"tam", "Tam Alt\xFDn", u"TAM ALTIN", u"Tam Altın", 147, 119, 191},
+        {u"Yarım Altın", u"yarim", "Yar\xFDm Alt\xFDn", u"YARIM ALTIN", u"Yarım Altın", 153, 123, 197},
+        {u"14 Ayar Altın", u"ayar14", "14 Ayar Alt\xFDn", u"14 AYAR ALTIN", u"14 Ayar Altın", 152, 127, 202},
+        {u"18 Ayar Altın", u"ayar18", "18 Ayar Alt\xFDn", u"18 AYAR ALTIN", u"18 Ayar Altın", 154, 127, 202},
+        {u"22 Ayar Bilezik", u"bilezik", "22 Ayar Bilezik", u"22 AYAR BİLEZİK", u"22 Ayar Bilezik", 148, 131, 208},
     }};
     return kinds;
 }

@@ -91,7 +91,6 @@ struct GoldKind
     int rowLabel;              // bsSkinStdLabel<n>
     int buyPosition;
     int sellPosition;
-    double trendDefault;       // assumed stored buy price while the store holds none
 };
 const std::array<GoldKind, RowCount> &GoldKinds();
 
@@ -115,12 +114,15 @@ QString SpokenFigure(QStringView shown, QChar decimalSep);
 // The store key of row `row` of source `source`.
 QStringView ItemKey(int source, int row);
 
-// Downloads go in this order of rows, the first row's page is the one checked for
-// rates; a run writes its rows in the second order. Gold keeps its row order.
+// Pages are asked for in this order of rows, the first row's page first, and the
+// first row is the one checked for rates; a run writes its rows in the second
+// order. Gold keeps its row order.
 inline constexpr std::array<int, RowCount> CurrencyDownloadOrder{1, 0, 8, 2, 3, 4, 5, 6, 7, 9, 10};
 inline constexpr std::array<int, RowCount> CurrencyWriteOrder{0, 1, 8, 2, 3, 4, 5, 6, 7, 9, 10};
 inline constexpr std::array<int, RowCount> GoldOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
+// The width of a figure's field on the pages as they are laid out; a reader
+// takes the whole number that starts at its position, however long.
 inline constexpr int BankValueWidth = 6;
 inline constexpr int BulletinBuyPosition = 1;
 inline constexpr int BulletinSellPosition = 14;

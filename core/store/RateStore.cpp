@@ -516,20 +516,3 @@ QString LongTimeText(QTime time)
     }
     return QLocale().toString(time, cleaned.trimmed());
 }
-
-QString TrendWord(int trendImageIndex)
-{
-    switch (trendImageIndex) {
-    case TrendRose: return QStringLiteral("yükseldi");
-    case TrendUnchanged: return QStringLiteral("değişmedi");
-    case TrendFell: return QStringLiteral("düştü");
-    default: return {};
-    }
-}
-
-int TrendImageIndex(long double newValue, long double storedValue)
-{
-    if (std::fabs(newValue - storedValue) <= 0.001L)
-        return TrendUnchanged;
-    return newValue > storedValue ? TrendRose : TrendFell;
-}

@@ -105,11 +105,3 @@ void UseProgramLocale();
 // Short date and long time (with seconds, no zone name) as the locale writes them.
 QString ShortDateText(QDate date);
 QString LongTimeText(QTime time);
-
-// The trend pictures' places in the window's image list.
-enum TrendPicture : int { TrendRose = 12, TrendUnchanged = 13, TrendFell = 14 };
-// TrendUnchanged within 0.001 (inclusive), else TrendRose or TrendFell.
-int TrendImageIndex(long double newValue, long double storedValue);
-// The trend in a Turkish reader's word ("yükseldi", "değişmedi", "düştü"); empty
-// for anything else (no trend yet).
-QString TrendWord(int trendImageIndex);

@@ -214,6 +214,7 @@ BulletinXml ReadBulletinXml(QByteArrayView xml, QDate expected)
     for (std::size_t i = 0; i < currencies.size(); ++i) {
         const Entry &entry = entries[i];
         const QString code = currencies[i].code.toString();
+        result.badRow = int(i);
         if (!entry.seen)
             return Failed(result, Status::MissingCurrency, QStringLiteral("%1 is not in the bulletin").arg(code));
         const std::optional<int> unit = UnitOf(entry.unit);
@@ -233,5 +234,6 @@ BulletinXml ReadBulletinXml(QByteArrayView xml, QDate expected)
         }
     }
     result.status = Status::Ok;
+    result.badRow = -1;
     return result;
 }

@@ -25,6 +25,7 @@ struct BulletinXml
     QDate date;                                          // the bulletin's Tarih, when readable
     std::array<BulletinFigure, Sources::RowCount> rows;  // in the order of Sources::Currencies()
     QString error;                                       // English, for logs; empty when Ok
+    int badRow = -1;                                     // MissingCurrency, BadFigure: the row at fault
 };
 
 // Reads a bulletin of the date `expected`; an invalid `expected` takes any date.

@@ -37,6 +37,27 @@ QByteArray Take(QByteArrayView text, qsizetype position, qsizetype count)
     return text.sliced(position - 1, qMin(count, text.size() - position + 1)).toByteArray();
 }
 
+Number TakeNumber(QByteArrayView text, qsizetype position)
+{
+    Number out;
+    if (position < 1 || position > text.size())
+        return out;
+    const auto digit = [&text](qsizetype i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    qsizetype end = position - 1;
+    if (!digit(end))
+        return out;
+    while (digit(end))
+        ++end;
+    if (end < text.size() && text[end] == '.' && digit(end + 1)) {
+        ++end;
+        while (digit(end))
+            ++end;
+    }
+    out.text = text.sliced(position - 1, end - position + 1).toByteArray();
+    out.complete = end < text.size();
+    return out;
+}
+
 qsizetype NameEnd(QByteArrayView text, QByteArrayView name)
 {
     return FindFirst(text, name) + name.size();

@@ -19,7 +19,7 @@ namespace PageText {
 qsizetype FindFirst(QByteArrayView text, QByteArrayView name);
 
 // The bytes from 1-based position p up to, but not including, the text's last byte.
-// Views into text, which must outlive them: a page is cut 22 times per run.
+// A view into text, which must outlive it.
 QByteArrayView CutFrom(QByteArrayView text, qsizetype p);
 
 // Without the bytes with codes up to 32 at either end.
@@ -27,6 +27,16 @@ QByteArrayView Trim(QByteArrayView text);
 
 // count bytes from 1-based position; shorter (or empty) where the text ends earlier.
 QByteArray Take(QByteArrayView text, qsizetype position, qsizetype count);
+
+// The whole number that starts at 1-based position: ASCII digits with at most one
+// '.' between digits. Empty when no digit stands there. complete is false when
+// the number runs into the text's end, where a page cut off in transfer ends it.
+struct Number
+{
+    QByteArray text;
+    bool complete = false;
+};
+Number TakeNumber(QByteArrayView text, qsizetype position);
 
 // The 1-based position of the first byte behind the first occurrence of name; for
 // an absent name the name's length, so its text is cut near the page's start.

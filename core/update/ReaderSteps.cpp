@@ -12,12 +12,24 @@ QString StampText(QDate date, QTime time)
     return QStringLiteral("Son Güncelleme Tarihi : ") + ShortDateText(date) + QStringLiteral(" Saat : ") + LongTimeText(time);
 }
 
-Figures CutFigures(QByteArrayView buyCopy, QByteArrayView sellCopy, QByteArrayView name,
-                   qsizetype buyPosition, qsizetype sellPosition, qsizetype width)
+Figures CutFigures(QByteArrayView page, QByteArrayView name, qsizetype buyPosition, qsizetype sellPosition)
 {
-    const qsizetype p = PageText::NameEnd(sellCopy, name);
-    return {PageText::Take(PageText::Trim(PageText::CutFrom(buyCopy, p)), buyPosition, width),
-            PageText::Take(PageText::Trim(PageText::CutFrom(sellCopy, p)), sellPosition, width)};
+    Figures out;
+    const qsizetype found = PageText::FindFirst(page, name);
+    if (found == 0)
+        return out;
+    out.nameFound = true;
+    const QByteArrayView behind = PageText::CutFrom(page, found + name.size());
+    const QByteArrayView text = PageText::Trim(behind);
+    // Where the trimmed text starts in the page, for the numbers' offsets.
+    const qsizetype start = behind.empty() ? 0 : (text.data() - page.data());
+    out.buy = PageText::TakeNumber(text, buyPosition);
+    out.sell = PageText::TakeNumber(text, sellPosition);
+    if (!out.buy.text.isEmpty())
+        out.buyOffset = start + buyPosition - 1;
+    if (!out.sell.text.isEmpty())
+        out.sellOffset = start + sellPosition - 1;
+    return out;
 }
 
 double Figure(QByteArrayView value)
@@ -35,11 +47,6 @@ long double WideFigure(QByteArrayView value)
     if (!number)
         throw PageValueError("not a number: " + value.toByteArray().toStdString());
     return *number;
-}
-
-QByteArray PerUnit(QByteArrayView value, int divisor)
-{
-    return FormatGeneral(Figure(value) / divisor, u'.').toLatin1();
 }
 
 QString Text(QByteArrayView value)

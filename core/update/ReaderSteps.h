@@ -1,35 +1,39 @@
 #pragma once
+#include "core/update/PageText.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QTime>
 
-// Steps the three readers share.
+// Steps the readers share.
 namespace ReaderSteps {
 
 // "Son Güncelleme Tarihi : <short date> Saat : <long time>"
 QString StampText(QDate date, QTime time);
 
-// One item's buy and sell figure: both copies cut behind the first occurrence of
-// name in the sell copy, trimmed, and width bytes taken at the 1-based positions.
+// One item's figures on a fixed-width page: the text behind the first occurrence
+// of name, trimmed, and the whole numbers starting at the 1-based positions.
+// nameFound is false when the page lacks the name (nothing is taken then);
+// buyOffset and sellOffset are the numbers' 0-based offsets in the page, -1 when
+// no number starts there.
 struct Figures
 {
-    QByteArray buy;
-    QByteArray sell;
+    bool nameFound = false;
+    PageText::Number buy;
+    PageText::Number sell;
+    qsizetype buyOffset = -1;
+    qsizetype sellOffset = -1;
 };
-Figures CutFigures(QByteArrayView buyCopy, QByteArrayView sellCopy, QByteArrayView name,
-                   qsizetype buyPosition, qsizetype sellPosition, qsizetype width);
+Figures CutFigures(QByteArrayView page, QByteArrayView name, qsizetype buyPosition, qsizetype sellPosition);
 
-// A figure cut from a page as a number ('.' decimals); throws PageValueError.
+// A figure read from a page as a number ('.' decimals); throws PageValueError.
 double Figure(QByteArrayView value);
 // The same read directly into long double, as the trend rule compares.
 long double WideFigure(QByteArrayView value);
 
-// A figure quoted for 100 units turned into the text of one unit (shortest general form).
-QByteArray PerUnit(QByteArrayView value, int divisor);
-
-// A cut value as the store and the edits take it: Windows-1254 bytes as text.
+// A page's text as the store and the edits take it: Windows-1254 bytes as text.
 QString Text(QByteArrayView value);
 
 } // namespace ReaderSteps

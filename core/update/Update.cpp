@@ -4,11 +4,14 @@
 #include "core/sources/Sources.h"
 #include "core/store/NumberSyntax.h"
 #include "core/store/RateStore.h"
+#include "core/update/BulletinXml.h"
+#include "core/update/DecimalText.h"
 #include "core/update/PageText.h"
 #include "core/update/ReaderSteps.h"
 #include "core/update/StopFlag.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 using namespace ReaderSteps;
@@ -17,239 +20,336 @@ namespace {
 
 using Sources::RowCount;
 
+// Where an item stands on a fixed-width page: its name and its figures' positions
+// in the trimmed text behind the name.
 struct ItemCut
 {
-    QByteArrayView name;  // searched in the page
+    QByteArrayView name;
     int buyPosition;
     int sellPosition;
-    int width;
-    QString path;
 };
 
-ItemCut cutOf(const Sources::Source &source, int row, QDate bulletinDate)
+ItemCut cutOf(const Sources::Source &source, int row)
 {
     const auto r = std::size_t(row);
     switch (source.kind) {
     case Sources::PageKind::Bank: {
         const Sources::Currency &c = Sources::Currencies()[r];
-        return {c.bankName, c.bankBuyPosition, c.bankSellPosition, Sources::BankValueWidth,
-                source.pathFor(c.key).toString()};
+        return {c.bankName, c.bankBuyPosition, c.bankSellPosition};
     }
     case Sources::PageKind::Bulletin:
-        return {Sources::Currencies()[r].bulletinLabel, Sources::BulletinBuyPosition, Sources::BulletinSellPosition,
-                Sources::BulletinValueWidth, BulletinPath(bulletinDate)};
+        return {Sources::Currencies()[r].bulletinLabel, Sources::BulletinBuyPosition, Sources::BulletinSellPosition};
     case Sources::PageKind::Gold: {
         const Sources::GoldKind &g = Sources::GoldKinds()[r];
-        return {g.label, g.buyPosition, g.sellPosition, Sources::GoldValueWidth, source.pagePath.toString()};
+        return {g.label, g.buyPosition, g.sellPosition};
     }
     }
     return {};
 }
 
-// A page's figure replaces a stored one only when it is a plain positive decimal:
-// "abc", "NaN", "-5" or "1e308" would otherwise show as 0 or a 309-digit box.
-void requirePlain(QByteArrayView value)
+// The page a row is read from.
+QString pathOf(const Sources::Source &source, int row, QDate bulletinDate)
 {
-    if (!IsPlainPositiveDecimal(Text(value)))
-        throw PageValueError("not a plain positive number: " + value.toByteArray().toStdString());
+    switch (source.kind) {
+    case Sources::PageKind::Bank:
+        return source.pathFor(Sources::Currencies()[std::size_t(row)].key).toString();
+    case Sources::PageKind::Bulletin:
+        return BulletinPath(bulletinDate);
+    case Sources::PageKind::Gold:
+        return source.pagePath.toString();
+    }
+    return {};
 }
 
-QByteArray download(const RunContext &context, const QString &path, QDeadlineTimer deadline)
+const std::array<int, RowCount> &readOrderOf(const Sources::Source &source)
 {
-    // Skipped once a close has been asked for: the run then ends as stopped.
-    if (StopFlag.load())
-        return {};
-    // Checked here too, for a get that does not watch the deadline itself.
-    if (deadline.hasExpired())
-        throw std::runtime_error("Time allowed for the update is over: " + path.toStdString());
-    return context.get(context.hostPort, path, deadline);
+    return source.isGold() ? Sources::GoldOrder : Sources::CurrencyDownloadOrder;
 }
 
-// The figures of a run's copies; the buy figures also as the trend rule reads them.
-struct Cut
+// The columns of the HTML bulletin by its header line ("D.Alış", "D.Satış",
+// "E.Alış"), 1-based from the line's start: a figure is taken as a buy or a sell
+// only when it stands under its heading, so a row with an empty column fails
+// instead of reading the next column's figure in its place.
+struct Columns
 {
-    PageFigures figures;
-    std::array<long double, RowCount> fresh{};
+    qsizetype buyFrom = 0;
+    qsizetype sellFrom = 0;
+    qsizetype sellTo = 0;  // 0: open
 };
 
-Cut cutPages(int sourceIndex, const std::array<QByteArray, RowCount> &buyCopies,
-             const std::array<QByteArray, RowCount> &sellCopies)
+qsizetype lineColumn(QByteArrayView page, qsizetype offset)
+{
+    return offset - (page.first(offset).lastIndexOf('\n') + 1) + 1;
+}
+
+std::optional<Columns> bulletinColumns(QByteArrayView page)
+{
+    const qsizetype buy = page.indexOf("D.Al\xFD\xFE");
+    const qsizetype sell = page.indexOf("D.Sat\xFD\xFE");
+    if (buy < 0 || sell < buy || page.sliced(buy, sell - buy).contains('\n'))
+        return std::nullopt;
+    const qsizetype next = page.indexOf("E.Al\xFD\xFE", sell);
+    Columns c;
+    // Figures stand a blank or two right of their heading's first letter.
+    c.buyFrom = lineColumn(page, buy) - 2;
+    c.sellFrom = lineColumn(page, sell) - 2;
+    if (next > sell && !page.sliced(sell, next - sell).contains('\n'))
+        c.sellTo = lineColumn(page, next) - 2;
+    return c;
+}
+
+bool inColumn(QByteArrayView page, qsizetype offset, qsizetype from, qsizetype to)
+{
+    const qsizetype column = lineColumn(page, offset);
+    return column >= from && (to == 0 || column < to);
+}
+
+// A fixed-width page's figures: bank pages, the gold page and the HTML bulletin.
+PageFigures readFixedWidth(int sourceIndex, const QList<Page> &pages)
 {
     const Sources::Source &source = Sources::At(sourceIndex);
-    const auto &downloadOrder = source.isGold() ? Sources::GoldOrder : Sources::CurrencyDownloadOrder;
-    Cut out;
-    const auto fail = [&out](RunOutcome outcome, const QString &error) {
-        out.figures.outcome = outcome;
-        out.figures.error = error;
+    const auto rowName = [sourceIndex](int row) { return Sources::ItemKey(sourceIndex, row).toString(); };
+    PageFigures out;
+    const auto fail = [&out](RunOutcome outcome, int row, const QString &error) {
+        out.outcome = outcome;
+        out.badRow = row;
+        out.error = error;
         return out;
     };
-    std::array<ItemCut, RowCount> cuts;
-    for (int row = 0; row < RowCount; ++row)
-        cuts[std::size_t(row)] = cutOf(source, row, {});
-
-    const auto first = std::size_t(downloadOrder[0]);
-    if (PageText::FindFirst(sellCopies[first], cuts[first].name) == 0)
-        return fail(RunOutcome::NoRates, QStringLiteral("no rates on the page"));
-
-    // Both copies of an item are cut where its name stands in the sell copy.
-    std::array<QByteArray, RowCount> buyValues;
-    std::array<QByteArray, RowCount> sellValues;
-    try {
-        for (std::size_t row = 0; row < RowCount; ++row) {
-            const ItemCut &cut = cuts[row];
-            Figures figures = CutFigures(buyCopies[row], sellCopies[row], cut.name, cut.buyPosition,
-                                         cut.sellPosition, cut.width);
-            buyValues[row] = std::move(figures.buy);
-            sellValues[row] = std::move(figures.sell);
-            requirePlain(buyValues[row]);
-            requirePlain(sellValues[row]);
-            if (!source.isGold() && source.yenDivisor != 1 && Sources::Currencies()[row].key == u"JPY") {
-                buyValues[row] = PerUnit(buyValues[row], source.yenDivisor);
-                sellValues[row] = PerUnit(sellValues[row], source.yenDivisor);
-                // A tiny quotient comes out in exponent form, which is no figure to store.
-                requirePlain(buyValues[row]);
-                requirePlain(sellValues[row]);
+    const auto pageOf = [&pages](const QString &path) -> QByteArrayView {
+        for (const Page &page : pages)
+            if (page.path == path)
+                return page.body;
+        return {};
+    };
+    const bool bulletin = source.kind == Sources::PageKind::Bulletin;
+    const auto &order = readOrderOf(source);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const int row = order[k];
+        const ItemCut cut = cutOf(source, row);
+        const QByteArrayView page = bulletin ? QByteArrayView(pages.value(0).body) : pageOf(pathOf(source, row, {}));
+        const Figures figures = CutFigures(page, cut.name, cut.buyPosition, cut.sellPosition);
+        // The first item missing means a page without rates (a notice, an error page).
+        if (!figures.nameFound && k == 0)
+            return fail(RunOutcome::NoRates, row, QStringLiteral("no rates on the page"));
+        if (!figures.nameFound)
+            return fail(RunOutcome::BadFigure, row, rowName(row) + QStringLiteral(": not on the page"));
+        for (const PageText::Number *n : {&figures.buy, &figures.sell}) {
+            if (n->text.isEmpty())
+                return fail(RunOutcome::BadFigure, row, rowName(row) + QStringLiteral(": no figure"));
+            if (!n->complete)
+                return fail(RunOutcome::BadFigure, row, rowName(row) + QStringLiteral(": the page ends in a figure"));
+            if (!IsPlainPositiveDecimal(Text(n->text)))
+                return fail(RunOutcome::BadFigure, row,
+                            rowName(row) + QStringLiteral(": not a positive number: ") + Text(n->text));
+        }
+        if (bulletin) {
+            if (const std::optional<Columns> columns = bulletinColumns(page)) {
+                if (!inColumn(page, figures.buyOffset, columns->buyFrom, columns->sellFrom)
+                    || !inColumn(page, figures.sellOffset, columns->sellFrom, columns->sellTo))
+                    return fail(RunOutcome::BadFigure, row, rowName(row) + QStringLiteral(": a column is empty"));
             }
         }
-        for (std::size_t row = 0; row < RowCount; ++row)
-            out.fresh[row] = WideFigure(buyValues[row]);
-    } catch (const std::exception &e) {
-        return fail(RunOutcome::BadFigure, QString::fromStdString(e.what()));
-    }
-    for (std::size_t row = 0; row < RowCount; ++row) {
-        out.figures.rows[row].buy = Text(buyValues[row]);
-        out.figures.rows[row].sell = Text(sellValues[row]);
+        QByteArray buy = figures.buy.text;
+        QByteArray sell = figures.sell.text;
+        // The yen is quoted for 100 yen on these pages and kept for one.
+        const int unit = source.yenDivisor;
+        if (!source.isGold() && unit != 1 && Sources::Currencies()[std::size_t(row)].key == u"JPY") {
+            const std::optional<QByteArray> buyPerUnit = DividedByUnit(buy, unit);
+            const std::optional<QByteArray> sellPerUnit = DividedByUnit(sell, unit);
+            if (!buyPerUnit || !sellPerUnit)
+                return fail(RunOutcome::BadFigure, row, rowName(row) + QStringLiteral(": not a figure per unit"));
+            buy = *buyPerUnit;
+            sell = *sellPerUnit;
+        }
+        out.rows[std::size_t(row)].buy = Text(buy);
+        out.rows[std::size_t(row)].sell = Text(sell);
     }
     return out;
 }
+
+PageFigures readBulletinXml(const QByteArray &xml, QDate expectedDate)
+{
+    PageFigures out;
+    const BulletinXml bulletin = ReadBulletinXml(xml, expectedDate);
+    out.error = bulletin.error;
+    out.publishedDate = bulletin.date;
+    switch (bulletin.status) {
+    case BulletinXml::Status::Ok:
+        break;
+    case BulletinXml::Status::NotABulletin:
+        out.outcome = RunOutcome::NoRates;
+        return out;
+    case BulletinXml::Status::OtherDate:
+        out.outcome = RunOutcome::OtherDate;
+        return out;
+    case BulletinXml::Status::MissingCurrency:
+    case BulletinXml::Status::BadFigure:
+        out.outcome = RunOutcome::BadFigure;
+        out.badRow = bulletin.badRow;
+        return out;
+    }
+    for (std::size_t row = 0; row < RowCount; ++row) {
+        const BulletinFigure &figure = bulletin.rows[row];
+        // The reader's figures are checked as a page's are: nothing else is stored.
+        if (!IsPlainPositiveDecimal(figure.buy) || !IsPlainPositiveDecimal(figure.sell)) {
+            out.outcome = RunOutcome::BadFigure;
+            out.badRow = int(row);
+            out.error = Sources::Currencies()[row].code.toString() + QStringLiteral(": not a positive number");
+            return out;
+        }
+        out.rows[row].buy = figure.buy;
+        out.rows[row].sell = figure.sell;
+    }
+    return out;
+}
+
+// A figure read whole but far from the stored one is a page gone wrong (a price
+// in kuruş, a misplaced point) rather than a market's move.
+constexpr long double PlausibleFactor = 1000;
+
+class Implausible : public std::runtime_error
+{
+public:
+    Implausible(int row, const std::string &what) : std::runtime_error(what), row(row) {}
+    int row;
+};
 
 } // namespace
 
 QString BulletinPath(QDate date)
 {
     return QStringLiteral("/kurlar/") + date.toString(u"yyyyMM") + u'/' + date.toString(u"ddMMyyyy")
-           + QStringLiteral(".html");
+           + QStringLiteral(".xml");
 }
 
-PageFigures CutPages(int source, const std::array<QByteArray, Sources::RowCount> &buyCopies,
-                     const std::array<QByteArray, Sources::RowCount> &sellCopies)
+QString BulletinHtmlPath(QDate date)
 {
-    return cutPages(source, buyCopies, sellCopies).figures;
+    QString path = BulletinPath(date);
+    path.chop(3);
+    return path + QStringLiteral("html");
+}
+
+QStringList PagesOf(int sourceIndex, QDate bulletinDate)
+{
+    const Sources::Source &source = Sources::At(sourceIndex);
+    QStringList paths;
+    for (const int row : readOrderOf(source)) {
+        const QString path = pathOf(source, row, bulletinDate);
+        if (!paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
+PageFigures ReadFigures(int sourceIndex, const QList<Page> &pages, QDate expectedDate)
+{
+    const Sources::Source &source = Sources::At(sourceIndex);
+    if (source.kind == Sources::PageKind::Bulletin && !pages.isEmpty() && pages.first().path.endsWith(u".xml"))
+        return readBulletinXml(pages.first().body, expectedDate);
+    return readFixedWidth(sourceIndex, pages);
 }
 
 UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
 {
     const Sources::Source &source = Sources::At(sourceIndex);
     const bool bulletin = source.kind == Sources::PageKind::Bulletin;
-    const auto &downloadOrder = source.isGold() ? Sources::GoldOrder : Sources::CurrencyDownloadOrder;
     const auto &writeOrder = source.isGold() ? Sources::GoldOrder : Sources::CurrencyWriteOrder;
-    RateStore store(context.storePath);
 
     UpdateResult result;
     result.source = sourceIndex;
-    // No store to compare with and write to: nothing is asked of the server.
-    if (context.storePath.isEmpty()) {
-        result.outcome = RunOutcome::StoreFailed;
-        result.error = QStringLiteral("no store");
+    const auto fail = [&result](RunOutcome outcome, const QString &error) {
+        result.outcome = outcome;
+        result.error = error;
         return result;
+    };
+    // No store to compare with and write to: nothing is asked of the server.
+    if (context.storeFigures && context.storePath.isEmpty())
+        return fail(RunOutcome::StoreFailed, QStringLiteral("no store"));
+
+    // Every page once; the stop flag is looked at before each download.
+    QList<Page> pages;
+    const QDeadlineTimer deadline(context.timeLimit);
+    const auto download = [&](const QString &path) {
+        if (deadline.hasExpired())
+            throw HttpError("Time allowed for the update is over: " + path.toStdString());
+        ++result.downloads;
+        return context.get(context.hostPort, path, deadline);
+    };
+    for (const QString &path : PagesOf(sourceIndex, context.bulletinDate)) {
+        if (StopFlag.load())
+            return fail(RunOutcome::Stopped, QStringLiteral("stopped"));
+        try {
+            if (bulletin) {
+                // Servers and archives without the XML may still have the older page.
+                try {
+                    pages.append({path, download(path)});
+                } catch (const HttpError &e) {
+                    if (e.status() != 404 || StopFlag.load())
+                        throw;
+                    const QString html = BulletinHtmlPath(context.bulletinDate);
+                    pages.append({html, download(html)});
+                }
+            } else {
+                pages.append({path, download(path)});
+            }
+        } catch (const std::exception &e) {
+            const auto *http = dynamic_cast<const HttpError *>(&e);
+            result.httpStatus = http ? http->status() : 0;
+            // "No bulletin for this date" only when the server says so; no
+            // connection or a server error is a failed download like any other.
+            if (bulletin && http && http->status() == 404)
+                return fail(RunOutcome::NoBulletin, QString::fromStdString(e.what()));
+            // A download cut short by a close is a stop, not a fault of the server.
+            return fail(StopFlag.load() ? RunOutcome::Stopped : RunOutcome::DownloadFailed,
+                        QString::fromStdString(e.what()));
+        }
+    }
+    if (StopFlag.load())
+        return fail(RunOutcome::Stopped, QStringLiteral("stopped"));
+
+    const PageFigures figures = ReadFigures(sourceIndex, pages, bulletin ? context.bulletinDate : QDate());
+    if (figures.outcome != RunOutcome::Read) {
+        result.badRow = figures.badRow;
+        result.publishedDate = figures.publishedDate;
+        return fail(figures.outcome, figures.error);
+    }
+    for (std::size_t row = 0; row < RowCount; ++row) {
+        result.rows[row].buy = figures.rows[row].buy;
+        result.rows[row].sell = figures.rows[row].sell;
     }
     if (bulletin) {
         result.stampDate = context.bulletinDate;
         result.stampTime = context.startTime;
     }
-    const auto fail = [&result](RunOutcome outcome, const QString &error) {
-        result.outcome = outcome;
-        result.error = error;
-    };
-
-    // Every figure is a download of its own, buy copy then sell copy.
-    std::array<ItemCut, RowCount> cuts;
-    std::array<QByteArray, RowCount> buyCopies;
-    std::array<QByteArray, RowCount> sellCopies;
-    for (int row = 0; row < RowCount; ++row)
-        cuts[std::size_t(row)] = cutOf(source, row, context.bulletinDate);
-    const QDeadlineTimer deadline(context.timeLimit);
-    try {
-        for (std::size_t k = 0; k < downloadOrder.size(); ++k) {
-            const auto row = std::size_t(downloadOrder[k]);
-            try {
-                // The bulletin's first download decides "not found"; it is never skipped.
-                buyCopies[row] = bulletin && k == 0 ? context.get(context.hostPort, cuts[row].path, deadline)
-                                                    : download(context, cuts[row].path, deadline);
-            } catch (const std::exception &e) {
-                // "No bulletin for this date" only when the server says so; no
-                // connection or a server error is a failed download like any other.
-                const auto *http = dynamic_cast<const HttpError *>(&e);
-                result.httpStatus = http ? http->status() : 0;
-                if (bulletin && k == 0 && http && http->status() == 404)
-                    fail(RunOutcome::NoBulletin, QString::fromStdString(e.what()));
-                else
-                    fail(RunOutcome::DownloadFailed, QString::fromStdString(e.what()));
-                throw;
-            }
-            sellCopies[row] = download(context, cuts[row].path, deadline);
-        }
-    } catch (const std::exception &e) {
-        if (result.error.isEmpty()) {
-            const auto *http = dynamic_cast<const HttpError *>(&e);
-            result.httpStatus = http ? http->status() : 0;
-            fail(RunOutcome::DownloadFailed, QString::fromStdString(e.what()));
-        }
-    }
-
-    // What is stored even when nothing else is: the central bank's stamp is the
-    // bulletin's date, kept whether or not the bulletin exists.
-    const auto storeStampOnly = [&] {
-        if (!bulletin)
-            return;
-        try {
-            store.Edit([&](RateStoreEdit &edit) {
-                edit.WriteDate(source.stampSection, u"Tarih", result.stampDate);
-                edit.WriteTime(source.stampSection, u"Saat", result.stampTime);
-            });
-        } catch (const std::exception &) {
-        }
-    };
-    if (!result.error.isEmpty()) {
-        // A download cut short by a close is a stop, not a fault of the server.
-        if (StopFlag.load() && result.outcome == RunOutcome::DownloadFailed)
-            result.outcome = RunOutcome::Stopped;
-        storeStampOnly();
-        return result;
-    }
-    if (StopFlag.load()) {
-        fail(RunOutcome::Stopped, QStringLiteral("stopped"));
-        storeStampOnly();
+    if (!context.storeFigures) {
+        result.outcome = RunOutcome::Read;
         return result;
     }
 
-    const Cut cut = cutPages(sourceIndex, buyCopies, sellCopies);
-    if (cut.figures.outcome != RunOutcome::Stored) {
-        fail(cut.figures.outcome, cut.figures.error);
-        storeStampOnly();
-        return result;
-    }
-    const std::array<long double, RowCount> &fresh = cut.fresh;
-    for (std::size_t row = 0; row < RowCount; ++row) {
-        result.rows[row].buy = cut.figures.rows[row].buy;
-        result.rows[row].sell = cut.figures.rows[row].sell;
-    }
+    std::array<long double, RowCount> fresh{};
+    for (std::size_t row = 0; row < RowCount; ++row)
+        fresh[row] = WideFigure(result.rows[row].buy.toLatin1());
 
     const QString buySection = source.buySection();
     const QString sellSection = source.sellSection();
     const QString stampSection = source.stamp();
+    RateStore store(context.storePath);
     try {
         store.Edit([&](RateStoreEdit &edit) {
-            if (bulletin) {
-                edit.WriteDate(stampSection, u"Tarih", result.stampDate);
-                edit.WriteTime(stampSection, u"Saat", result.stampTime);
-            }
             // All comparisons before the first write, so each is with the previous run.
+            // An item never stored has nothing to have risen or fallen from.
             for (const int row : writeOrder) {
                 const auto r = std::size_t(row);
-                const long double fallback = source.isGold() ? Sources::GoldKinds()[r].trendDefault : 0;
-                const long double stored = edit.ReadLongDouble(buySection, Sources::ItemKey(sourceIndex, row), fallback);
-                result.rows[r].trend = TrendImageIndex(fresh[r], stored);
+                const QString stored = edit.ReadString(buySection, Sources::ItemKey(sourceIndex, row));
+                const std::optional<long double> before = ParseLongDouble(stored, u'.');
+                if (!before || !IsPlainPositiveDecimal(stored))
+                    continue;
+                if (fresh[r] > *before * PlausibleFactor || fresh[r] * PlausibleFactor < *before)
+                    throw Implausible(row, (Sources::ItemKey(sourceIndex, row).toString() + QStringLiteral(": ")
+                                            + result.rows[r].buy + QStringLiteral(" after ") + stored.trimmed())
+                                               .toStdString());
+                result.rows[r].trend = TrendOf(fresh[r], *before);
             }
             for (const int row : writeOrder) {
                 const QStringView key = Sources::ItemKey(sourceIndex, row);
@@ -259,17 +359,21 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
             if (!bulletin) {
                 result.stampDate = QDate::currentDate();
                 result.stampTime = QTime::currentTime();
-                edit.WriteDate(stampSection, u"Tarih", result.stampDate);
-                edit.WriteTime(stampSection, u"Saat", result.stampTime);
             }
+            edit.WriteDate(stampSection, u"Tarih", result.stampDate);
+            edit.WriteTime(stampSection, u"Saat", result.stampTime);
         });
+    } catch (const Implausible &e) {
+        for (RowFigures &row : result.rows)
+            row.trend = Trend::None;
+        result.badRow = e.row;
+        return fail(RunOutcome::Implausible, QString::fromStdString(e.what()));
     } catch (const std::exception &e) {
-        // Pictures of a comparison whose figures were not kept would tell of a change
+        // Trends of a comparison whose figures were not kept would tell of a change
         // the store never saw.
         for (RowFigures &row : result.rows)
-            row.trend = -1;
-        fail(RunOutcome::StoreFailed, QString::fromStdString(e.what()));
-        return result;
+            row.trend = Trend::None;
+        return fail(RunOutcome::StoreFailed, QString::fromStdString(e.what()));
     }
     result.outcome = RunOutcome::Stored;
     return result;

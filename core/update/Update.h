@@ -1,7 +1,10 @@
 #pragma once
+#include "core/update/Trend.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QString>
 #include <QTime>
 
@@ -9,9 +12,9 @@
 #include <chrono>
 #include <functional>
 
-// One run of a source's update: the pages downloaded, the figures cut from them,
-// compared with the stored ones and stored in one replacement of the store. The
-// run touches nothing else; what it did comes back as a value.
+// One run of a source's update: each page it needs downloaded once, the figures
+// read from them, compared with the stored ones and stored in one replacement of
+// the store. The run touches nothing else; what it did comes back as a value.
 
 // Everything one run works with.
 struct RunContext
@@ -26,23 +29,29 @@ struct RunContext
     QString storePath;   // the store file
     QDate bulletinDate;  // central bank only: the bulletin's date
     QTime startTime;     // when the run was started: the central bank's stamp time
+    // False: the figures are read and given back, nothing compared or stored
+    // (past bulletins go to the history only).
+    bool storeFigures = true;
 };
 
 enum class RunOutcome {
     Stored,          // figures compared and stored
-    NoBulletin,      // the server has no bulletin for the date (404 on the first download)
+    Read,            // figures read, storing not asked for
+    NoBulletin,      // the server has no bulletin for the date (404 on every path)
     NoRates,         // the first figure's name is not on its page
-    DownloadFailed,  // a later download failed
-    BadFigure,       // a buy or sell figure is not a plain positive decimal
+    DownloadFailed,  // a download failed
+    BadFigure,       // an item is missing or its buy or sell figure is not a whole plain positive decimal
+    OtherDate,       // the bulletin is of another date than the one asked for
+    Implausible,     // a figure over 1,000 times or under 1/1,000 of the stored one
     StoreFailed,     // the store refused the write
     Stopped,         // StopFlag was set during the downloads
 };
 
 struct RowFigures
 {
-    QString buy;     // as the page gave them (the yen per unit), as stored
+    QString buy;     // every digit the page gave, per unit (the yen per one yen), as stored
     QString sell;
-    int trend = -1;  // 12 rose, 13 unchanged, 14 fell; -1 not compared
+    Trend trend = Trend::None;
 };
 
 struct UpdateResult
@@ -52,27 +61,45 @@ struct UpdateResult
     std::array<RowFigures, 11> rows;  // sheet rows, top to bottom
     QDate stampDate;                  // the stored stamp (the bulletin's date for the central bank)
     QTime stampTime;
-    QString error;                    // what failed, for logs and the command line
+    QString error;                    // what failed, for logs
     int httpStatus = 0;               // the failed download's answer (404, 500, …); 0 when none came
+    int badRow = -1;                  // BadFigure, Implausible: the sheet row at fault
+    QDate publishedDate;              // OtherDate: the date the bulletin carries
+    int downloads = 0;                // pages asked for in this run
 
     bool stored() const { return outcome == RunOutcome::Stored; }
+    // Figures that were read whole, stored or not.
+    bool hasFigures() const { return outcome == RunOutcome::Stored || outcome == RunOutcome::Read; }
     bool trendsKnown() const { return outcome == RunOutcome::Stored; }
 };
 
-// The figures of a source's downloaded copies (the buy and the sell copy of every
-// sheet row), cut as a run cuts them, with no store and no comparison: outcome
-// Stored when every figure was read, NoRates or BadFigure otherwise.
+// A downloaded page of a run.
+struct Page
+{
+    QString path;
+    QByteArray body;
+};
+
+// The pages a run of source downloads, each once, in the order it asks for them.
+// The bulletin's is its XML path; its HTML page is asked for only when that is missing.
+QStringList PagesOf(int source, QDate bulletinDate);
+
+// The figures of a source read from its downloaded pages, with no store and no
+// comparison: outcome Read when every figure was read, otherwise what failed.
+// expectedDate: the bulletin's date (invalid: any).
 struct PageFigures
 {
-    RunOutcome outcome = RunOutcome::Stored;
+    RunOutcome outcome = RunOutcome::Read;
     std::array<RowFigures, 11> rows;
     QString error;
+    int badRow = -1;
+    QDate publishedDate;
 };
-PageFigures CutPages(int source, const std::array<QByteArray, 11> &buyCopies,
-                     const std::array<QByteArray, 11> &sellCopies);
+PageFigures ReadFigures(int source, const QList<Page> &pages, QDate expectedDate = {});
 
 // The run of source 0..12 (Sources::All()).
 UpdateResult RunUpdate(int source, const RunContext &context);
 
-// "/kurlar/YYYYMM/DDMMYYYY.html"
+// "/kurlar/YYYYMM/DDMMYYYY.xml", and the older ".html" page of the same date.
 QString BulletinPath(QDate date);
+QString BulletinHtmlPath(QDate date);

@@ -9,9 +9,9 @@
 #include "core/store/RateStore.h"
 #include "core/history/History.h"
 #include "core/store/TempFolder.h"
-#include "core/net/HttpClient.h"
 #include "core/update/ReaderSteps.h"
-#include "core/update/Update.h"
+#include "core/update/UpdateService.h"
+#include "gui/window/ImageList.h"
 #include "core/update/StopFlag.h"
 #include "core/update/Worker.h"
 #include "core/sources/Sources.h"
@@ -30,35 +30,12 @@ namespace {
 // and what it gives back when it ends.
 struct RunSlot
 {
-    RunContext context;
-    int timeoutMs = 0;
-    UpdateResult result;
+    QDate bulletinDate;
+    QTime startTime;
+    UpdateService::Report report;
     QString stampBefore; // the stamp label's text before the run: the last good update
     QString storePath;   // the store in the folder the button found usable
 };
-
-// Why a run failed, in a few Turkish words.
-QString FailureReason(const UpdateResult &result)
-{
-    switch (result.outcome) {
-    case RunOutcome::DownloadFailed:
-        if (result.httpStatus > 0)
-            return QStringLiteral("sunucu hata verdi (HTTP %1)").arg(result.httpStatus);
-        if (result.error.startsWith(u"Time allowed") || result.error.startsWith(u"Response too slow"))
-            return QStringLiteral("sunucu zamanında yanıt vermedi");
-        return QStringLiteral("bağlantı kurulamadı");
-    case RunOutcome::NoRates:
-    case RunOutcome::BadFigure:
-        return QStringLiteral("sayfa okunamadı");
-    case RunOutcome::StoreFailed:
-        return QStringLiteral("kur deposuna yazılamadı");
-    case RunOutcome::Stored:
-    case RunOutcome::NoBulletin:
-    case RunOutcome::Stopped:
-        break;
-    }
-    return {};
-}
 
 // What a screen reader is told when a run ends: its source, then how it went.
 QString EndNote(int source, const UpdateResult &result, const QString &failure)
@@ -69,7 +46,7 @@ QString EndNote(int source, const UpdateResult &result, const QString &failure)
     switch (result.outcome) {
     case RunOutcome::Stored: {
         QStringList parts;
-        for (const int trend : {TrendRose, TrendFell, TrendUnchanged}) {
+        for (const Trend trend : {Trend::Rose, Trend::Fell, Trend::Unchanged}) {
             const auto n = std::count_if(result.rows.begin(), result.rows.end(),
                                          [trend](const RowFigures &row) { return row.trend == trend; });
             if (n > 0)
@@ -81,8 +58,11 @@ QString EndNote(int source, const UpdateResult &result, const QString &failure)
         return caption + QStringLiteral(": Bu Tarihe Ait Döviz Kuru Bulunamadı !");
     case RunOutcome::NoRates:
         return caption + QStringLiteral(": Kur bilgisi yok");
+    case RunOutcome::Read:
     case RunOutcome::DownloadFailed:
     case RunOutcome::BadFigure:
+    case RunOutcome::OtherDate:
+    case RunOutcome::Implausible:
     case RunOutcome::StoreFailed:
     case RunOutcome::Stopped:
         break;
@@ -96,7 +76,7 @@ class WorkerBinding final : public QObject
     Q_OBJECT
 public:
     explicit WorkerBinding(TFormMain &form)
-        : QObject(&form), m_form(form), m_history(form.environment().historyPath, HistoryBusyTimeoutMs)
+        : QObject(&form), m_form(form), m_service(serviceSettings(form.environment()))
     {
         auto *group = new TBMDThreadGroup(&form);
         group->setObjectName(QStringLiteral("BMDThreadGroup1"));
@@ -141,8 +121,6 @@ private:
         RunSlot &slot = m_slots[std::size_t(source)];
 
         worker->OnStart = [this, source, &slot, &info] {
-            slot.context.hostPort = m_form.environment().pageHost(info.kind);
-            slot.timeoutMs = m_form.environment().httpTimeoutMs;
             // Found by the button just before; a start cannot fail half way. Without
             // one the run finds no store and ends as a refused write.
             if (slot.storePath.isEmpty()) {
@@ -151,17 +129,16 @@ private:
                 } catch (const std::exception &) {
                 }
             }
-            slot.context.storePath = slot.storePath;
-            slot.context.startTime = QTime::currentTime();
-            slot.result = {};
+            slot.startTime = QTime::currentTime();
+            slot.report = {};
             // The stamp shows the run's start; the central bank's is the bulletin's date.
             QDate shownDate = QDate::currentDate();
             if (info.kind == Sources::PageKind::Bulletin) {
-                slot.context.bulletinDate = m_form.control<QDateEdit>("tarih")->date();
-                shownDate = slot.context.bulletinDate;
+                slot.bulletinDate = m_form.control<QDateEdit>("tarih")->date();
+                shownDate = slot.bulletinDate;
             }
             slot.stampBefore = shownStamp(source);
-            showStamp(source, ReaderSteps::StampText(shownDate, slot.context.startTime));
+            showStamp(source, ReaderSteps::StampText(shownDate, slot.startTime));
             m_active[std::size_t(source)] = true;
             ++m_running;
             QWidget *panel = busyPanel();
@@ -177,32 +154,30 @@ private:
             }
         };
 
-        worker->OnExecute = [source, &slot] {
-            HttpClient client(slot.timeoutMs);
-            RunContext context = slot.context;
-            context.get = [&client](const QString &hostPort, const QString &path, QDeadlineTimer deadline) {
-                return client.Get(hostPort, path, deadline);
-            };
-            slot.result = RunUpdate(source, context);
+        // The run, the store and the history on the worker's thread; the window
+        // takes the report when the run has ended.
+        worker->OnExecute = [this, source, &slot] {
+            slot.report = m_service.Run(source, slot.bulletinDate, slot.startTime, slot.storePath);
         };
 
         worker->OnTerminate = [this, source, &slot, &names] {
             // The stamp of the last good update comes back over a failed one; the
             // tab's line says what went wrong. A good update clears the line.
-            const QString reason = FailureReason(slot.result);
+            const UpdateResult &result = slot.report.result;
+            const QString reason = FailureReason(result);
             QString failure;
             if (!reason.isEmpty()) {
                 failure = QStringLiteral("Son güncelleme başarısız (%1): %2.").arg(LongTimeText(QTime::currentTime()), reason);
                 showStamp(source, slot.stampBefore);
                 showFailure(source, failure);
-            } else if (slot.result.stored()) {
+            } else if (result.stored()) {
                 showFailure(source, {});
             }
-            if (const QString note = EndNote(source, slot.result, failure); !note.isEmpty() && !m_releasing)
+            if (const QString note = EndNote(source, result, failure); !note.isEmpty() && !m_releasing)
                 Announce(&m_form, note);
-            show(source, slot.result);
+            show(source, result);
             // The run itself has succeeded whatever the history says.
-            appendToHistory(slot.result);
+            sayHistory(slot.report);
             m_active[std::size_t(source)] = false;
             if (QAbstractButton *button = builtButton(source)) {
                 button->setEnabled(true);
@@ -213,7 +188,7 @@ private:
             // Hidden when the last of several concurrent runs ends, not the first.
             if (--m_running == 0)
                 busyPanel()->hide();
-            if (slot.result.stored())
+            if (result.stored())
                 emit m_form.ratesStored(source);
             if (!m_form.isSheetBuilt(source))
                 return;
@@ -250,10 +225,10 @@ private:
     // A paused history is said once, not at every run while it stays paused: a
     // file that opens but cannot be written pauses it anew at each try. Said again
     // only once it has worked in between.
-    void appendToHistory(const UpdateResult &result)
+    void sayHistory(const UpdateService::Report &report)
     {
-        const History::Appended appended = m_history.Append(result, QDateTime::currentDateTime());
-        const QString notice = m_history.takeNotice();
+        const History::Appended appended = report.history;
+        const QString notice = report.historyNotice;
         const bool paused = appended == History::Appended::Paused;
         if (!notice.isEmpty() && !(paused && m_historyPauseSaid))
             MessageBox::show(m_form.environment(), &m_form, QStringLiteral("Tarvena"), notice, QMessageBox::Warning);
@@ -305,8 +280,11 @@ private:
         case RunOutcome::NoRates:
             MessageBox::show(m_form.environment(), &m_form, QStringLiteral("Tarvena"), QStringLiteral("Kur bilgisi yok"), QMessageBox::NoIcon);
             return;
+        case RunOutcome::Read:
         case RunOutcome::DownloadFailed:
         case RunOutcome::BadFigure:
+        case RunOutcome::OtherDate:
+        case RunOutcome::Implausible:
         case RunOutcome::StoreFailed:
         case RunOutcome::Stopped:
             return;
@@ -317,7 +295,7 @@ private:
         if (!m_form.isSheetBuilt(source)) {
             SheetFigures &figures = m_form.figures(source);
             for (std::size_t r = 0; r < names.sellBoxes.size(); ++r) {
-                figures.trend[r] = result.rows[r].trend;
+                figures.trend[r] = ImageList::TrendPicture(result.rows[r].trend);
                 figures.buy[r] = result.rows[r].buy + suffix;
                 figures.sell[r] = result.rows[r].sell + suffix;
             }
@@ -329,8 +307,9 @@ private:
             return;
         }
         for (std::size_t r = 0; r < names.sellBoxes.size(); ++r) {
-            m_form.control<TImageEdit>(names.buyBoxes[r])->setRightImage(result.rows[r].trend);
-            m_form.control<TImageEdit>(names.sellBoxes[r])->setRightImage(result.rows[r].trend);
+            const int picture = ImageList::TrendPicture(result.rows[r].trend);
+            m_form.control<TImageEdit>(names.buyBoxes[r])->setRightImage(picture);
+            m_form.control<TImageEdit>(names.sellBoxes[r])->setRightImage(picture);
             m_form.control<TImageEdit>(names.buyBoxes[r])->setText(result.rows[r].buy + suffix);
             m_form.control<TImageEdit>(names.sellBoxes[r])->setText(result.rows[r].sell + suffix);
         }
@@ -350,11 +329,19 @@ private:
     std::array<bool, Sources::Count> m_focusBack{}; // the run took the focus from its button
     int m_running = 0;
     bool m_releasing = false;
-    // The history is written on the window's thread, so another program's write is
+    // A closing window waits for its runs, so another program's history write is
     // waited for only briefly (one takes milliseconds); a longer one pauses the
     // history, which keeps the run and writes it with the next.
     static constexpr int HistoryBusyTimeoutMs = 250;
-    History m_history;
+    static UpdateService::Settings serviceSettings(const WindowEnvironment &environment)
+    {
+        UpdateService::Settings settings;
+        settings.environment = environment;
+        settings.historyPath = environment.historyPath;
+        settings.historyBusyTimeoutMs = HistoryBusyTimeoutMs;
+        return settings;
+    }
+    UpdateService m_service;
     bool m_historyPauseSaid = false;
 };
 

@@ -1,4 +1,5 @@
 #include "gui/window/Accessibility.h"
+#include "gui/window/ImageList.h"
 
 #include "gui/window/ControlTables.h"
 #include "gui/window/Widgets.h"
@@ -165,7 +166,7 @@ public:
             return spoken();
         case QAccessible::Description: {
             const QString own = widget()->accessibleDescription();
-            const QString trend = TrendWord(box()->rightImage());
+            const QString trend = ImageList::TrendWordOfPicture(box()->rightImage());
             return own.isEmpty() ? trend : trend.isEmpty() ? own : own + QStringLiteral(", ") + trend;
         }
         default:

@@ -1,5 +1,6 @@
 #include "gui/window/ImageList.h"
 #include "gui/window/Pictures.h"
+#include "core/update/Trend.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -278,6 +279,25 @@ QIcon icon(int index)
     if (cached.isNull())
         cached = QIcon(pixmap(index));
     return cached;
+}
+
+int TrendPicture(Trend trend)
+{
+    switch (trend) {
+    case Trend::Rose: return Rose;
+    case Trend::Unchanged: return Unchanged;
+    case Trend::Fell: return Fell;
+    case Trend::None: break;
+    }
+    return -1;
+}
+
+QString TrendWordOfPicture(int picture)
+{
+    for (const Trend trend : {Trend::Rose, Trend::Unchanged, Trend::Fell})
+        if (TrendPicture(trend) == picture)
+            return TrendWord(trend);
+    return {};
 }
 
 } // namespace ImageList

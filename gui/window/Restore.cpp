@@ -7,6 +7,7 @@
 #include "gui/calc/CalcBinding.h"
 #include "core/calc/CrossRates.h"
 #include "core/store/DecimalSeparator.h"
+#include "core/store/NumberSyntax.h"
 #include "core/store/RateStore.h"
 #include "core/sources/Sources.h"
 
@@ -45,6 +46,13 @@ void RestoreStoredRates(TFormMain &form)
         const auto fill = [&](bool buy, std::array<QString, RowCount> &texts) {
             const QString section = buy ? Sources::At(source).buySection() : Sources::At(source).sellSection();
             for (std::size_t r = 0; r < RowCount; ++r) {
+                // A stored figure shows as it was stored, every digit, as right
+                // after its update; anything else the default, as the window always has.
+                const QString stored = store.ReadString(section, Sources::ItemKey(source, int(r))).trimmed();
+                if (IsPlainPositiveDecimal(stored)) {
+                    texts[r] = stored + suffix;
+                    continue;
+                }
                 const double value = store.ReadFloat(section, Sources::ItemKey(source, int(r)),
                                                      restoreDefault(source, buy, int(r)));
                 const QString number = CrossRates::FormatFixed4(value, decimalSep);

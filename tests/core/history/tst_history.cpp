@@ -5,7 +5,7 @@
 #include "core/net/HttpClient.h"
 #include "core/sources/Sources.h"
 #include "core/update/StopFlag.h"
-#include "core/update/Update.h"
+#include "core/update/UpdateService.h"
 #include "sample-server/SampleServerThread.h"
 
 #include <QFile>
@@ -67,6 +67,16 @@ class TestHistory : public QObject
         context.bulletinDate = bulletin;
         context.startTime = QTime(15, 30);
         return RunUpdate(source, context);
+    }
+
+    // The runs' service against the sample server, every GET through get.
+    UpdateService::Settings settings(
+        std::function<QByteArray(const QString &, const QString &, QDeadlineTimer)> get)
+    {
+        UpdateService::Settings s;
+        s.environment = Environment::AllAt(m_server->hostPort());
+        s.get = std::move(get);
+        return s;
     }
 
 private slots:
@@ -213,12 +223,12 @@ private slots:
         QStringList asked;
         QList<int> done;
         int total = 5;
-        BackfillContext context;
-        context.hostPort = m_server->hostPort();
-        context.get = [&](const QString &host, const QString &path) {
+        UpdateService service(settings([&](const QString &host, const QString &path, QDeadlineTimer deadline) {
             asked << path;
-            return client.Get(host, path);
-        };
+            return client.Get(host, path, deadline);
+        }));
+        BackfillContext context;
+        context.service = &service;
         context.progress = [&](const BackfillProgress &p) {
             QCOMPARE(p.total, total);
             done << p.done;
@@ -226,8 +236,10 @@ private slots:
         // Wednesday to the Tuesday after the server's today.
         BackfillResult r = Backfill(history, QDate(2026, 12, 2), QDate(2026, 12, 8), context);
         QCOMPARE(int(r.end), int(BackfillResult::End::Done));
-        QCOMPARE(asked, (QStringList{u"/kurlar/202612/02122026.html"_s, u"/kurlar/202612/04122026.html"_s,
-                                     u"/kurlar/202612/07122026.html"_s, u"/kurlar/202612/08122026.html"_s}));
+        // The XML bulletin of each date; the older page only where there is none.
+        QCOMPARE(asked, (QStringList{u"/kurlar/202612/02122026.xml"_s, u"/kurlar/202612/04122026.xml"_s,
+                                     u"/kurlar/202612/07122026.xml"_s, u"/kurlar/202612/08122026.xml"_s,
+                                     u"/kurlar/202612/08122026.html"_s}));
         QCOMPARE(done, (QList<int>{0, 1, 2, 3, 4, 5}));
         QCOMPARE(r.weekdays, 5);
         QCOMPARE(r.stored, 3);
@@ -257,15 +269,15 @@ private slots:
         std::atomic<bool> cancel{false};
         QStringList asked;
         int cancelAt = 3;
-        BackfillContext context;
-        context.hostPort = m_server->hostPort();
-        context.cancel = &cancel;
-        context.get = [&](const QString &host, const QString &path) {
+        UpdateService service(settings([&](const QString &host, const QString &path, QDeadlineTimer deadline) {
             asked << path;
             if (asked.size() == cancelAt)
                 cancel = true;
-            return client.Get(host, path);
-        };
+            return client.Get(host, path, deadline);
+        }));
+        BackfillContext context;
+        context.service = &service;
+        context.cancel = &cancel;
         const QDate from(2026, 11, 2), to(2026, 11, 27); // four whole weeks
         BackfillResult r = Backfill(history, from, to, context);
         QCOMPARE(int(r.end), int(BackfillResult::End::Cancelled));
@@ -289,10 +301,11 @@ private slots:
     void backfillFetchFails()
     {
         History history(newPath());
-        HttpClient client;
+        UpdateService::Settings unreachable;
+        unreachable.environment = Environment::AllAt(u"127.0.0.1:1"_s);
+        UpdateService service(unreachable);
         BackfillContext context;
-        context.hostPort = u"127.0.0.1:1"_s;
-        context.get = [&](const QString &host, const QString &path) { return client.Get(host, path); };
+        context.service = &service;
         const BackfillResult r = Backfill(history, QDate(2026, 11, 28), QDate(2026, 12, 4), context);
         QCOMPARE(int(r.end), int(BackfillResult::End::FetchFailed));
         QCOMPARE(r.failedDate, QDate(2026, 11, 30));

@@ -1,0 +1,120 @@
+#include "core/update/UpdateService.h"
+
+#include "core/net/HttpClient.h"
+#include "core/sources/Sources.h"
+
+#include <QLocale>
+
+#include <utility>
+
+UpdateService::UpdateService(Settings settings)
+    : m_settings(std::move(settings))
+{
+}
+
+RunContext UpdateService::contextFor(int source, QDate bulletinDate, QTime startTime) const
+{
+    RunContext context;
+    context.get = m_settings.get;
+    context.timeLimit = m_settings.timeLimit;
+    context.hostPort = m_settings.environment.pageHost(Sources::At(source).kind);
+    context.storePath = m_settings.storePath;
+    context.bulletinDate = bulletinDate;
+    context.startTime = startTime;
+    return context;
+}
+
+UpdateResult UpdateService::runWithClient(int source, RunContext context) const
+{
+    if (context.get)
+        return RunUpdate(source, context);
+    HttpClient client(m_settings.environment.httpTimeoutMs);
+    context.get = [&client](const QString &hostPort, const QString &path, QDeadlineTimer deadline) {
+        return client.Get(hostPort, path, deadline);
+    };
+    return RunUpdate(source, context);
+}
+
+UpdateService::Report UpdateService::Run(int source, QDate bulletinDate, QTime startTime, const QString &storePath)
+{
+    RunContext context = contextFor(source, bulletinDate, startTime);
+    if (!storePath.isEmpty())
+        context.storePath = storePath;
+    Report report;
+    report.result = runWithClient(source, std::move(context));
+    report.fetched = QDateTime::currentDateTime();
+    // The history never fails an update: the figures are in the store already.
+    if (m_settings.keepHistory && report.result.stored())
+        append(report);
+    return report;
+}
+
+void UpdateService::append(Report &report)
+{
+    // One append at a time, so that runs held back while the history was paused
+    // go in before the newer ones and none is taken twice.
+    const std::lock_guard lock(m_pendingMutex);
+    History history(m_settings.historyPath, m_settings.historyBusyTimeoutMs);
+    history.keepPending(std::exchange(m_pending, {}));
+    report.history = history.Append(report.result, report.fetched);
+    report.historyNotice = history.takeNotice();
+    m_pending = history.takePending();
+}
+
+UpdateService::Report UpdateService::RunPastBulletin(QDate date, History &history)
+{
+    constexpr int Tcmb = 0;
+    RunContext context = contextFor(Tcmb, date, QTime::currentTime());
+    context.storeFigures = false;
+    Report report;
+    report.result = runWithClient(Tcmb, std::move(context));
+    report.fetched = QDateTime::currentDateTime();
+    if (report.result.hasFigures()) {
+        report.history = history.Append(report.result, report.fetched);
+        report.historyNotice = history.takeNotice();
+    }
+    return report;
+}
+
+namespace {
+
+QString itemName(int source, int row)
+{
+    if (row < 0 || row >= Sources::RowCount)
+        return {};
+    if (source == Sources::Gold)
+        return Sources::GoldKinds()[std::size_t(row)].spoken.toString();
+    return Sources::CurrencyWordList()[std::size_t(row) + 1].name.toString();
+}
+
+} // namespace
+
+QString FailureReason(const UpdateResult &result)
+{
+    const QString item = itemName(result.source, result.badRow);
+    switch (result.outcome) {
+    case RunOutcome::DownloadFailed:
+        if (result.httpStatus > 0)
+            return QStringLiteral("sunucu hata verdi (HTTP %1)").arg(result.httpStatus);
+        if (result.error.startsWith(u"Time allowed") || result.error.startsWith(u"Response too slow"))
+            return QStringLiteral("sunucu zamanında yanıt vermedi");
+        return QStringLiteral("bağlantı kurulamadı");
+    case RunOutcome::NoRates:
+        return QStringLiteral("sayfa okunamadı");
+    case RunOutcome::BadFigure:
+        return item.isEmpty() ? QStringLiteral("sayfa okunamadı") : QStringLiteral("sayfa okunamadı (%1)").arg(item);
+    case RunOutcome::Implausible:
+        return QStringLiteral("%1 için gelen kur olağan dışı, saklanmadı").arg(item);
+    case RunOutcome::OtherDate:
+        return QStringLiteral("sunucu %1 tarihli bülteni verdi, istenen gün için saklanmadı")
+            .arg(QLocale().toString(result.publishedDate, QLocale::ShortFormat));
+    case RunOutcome::StoreFailed:
+        return QStringLiteral("kur deposuna yazılamadı");
+    case RunOutcome::Stored:
+    case RunOutcome::Read:
+    case RunOutcome::NoBulletin:
+    case RunOutcome::Stopped:
+        break;
+    }
+    return {};
+}
