@@ -30,14 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fuzz::PutFile(path, StoreBefore);
         const UpdateResult result = RunUpdate(source, context);
         for (const RowFigures &row : result.rows)
-            if (result.trendsKnown() && (row.trend < 12 || row.trend > 14))
-                Fuzz::Fail("trend image out of range", QString::number(row.trend));
+            if (!result.trendsKnown() && row.trend != Trend::None)
+                Fuzz::Fail("a trend from a run that stored nothing", QString::number(source));
         const QByteArray after = Fuzz::FileBytes(path);
         if (!after.startsWith(StoreBefore))
             Fuzz::Fail("another source's section changed", QString::number(source));
-        // The central bank stamps every attempt; no figure, though.
-        const bool bulletin = Sources::At(source).kind == Sources::PageKind::Bulletin;
-        if (!result.stored() && (bulletin ? after.contains("Merkez") : after != StoreBefore))
+        if (!result.stored() && after != StoreBefore)
             Fuzz::Fail("a failed run wrote figures", QString::number(source));
     }
     return 0;

@@ -222,7 +222,7 @@ void TestHostile::hostilePages()
     QVERIFY(!result.error.isEmpty());
     QVERIFY(!result.trendsKnown());
     for (const RowFigures &row : result.rows)
-        QCOMPARE(row.trend, -1);
+        QCOMPARE(row.trend, Trend::None);
     QCOMPARE(fileBytes(storeFile()), before);
     QCOMPARE(entries(folder()), (QStringList{u"Kurlar.INI"_qs, u"Kurlar.INI.lock"_qs}));
 }

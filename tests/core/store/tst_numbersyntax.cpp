@@ -1,5 +1,6 @@
 #include "core/store/NumberSyntax.h"
 #include "core/store/RateStore.h"
+#include "core/update/Trend.h"
 
 #include <QtTest>
 
@@ -160,27 +161,27 @@ private slots:
             QCOMPARE(ParseNumber(text, separator).value_or(-1), std::stod(QString(text).replace(separator, u'.').toStdString()));
     }
 
-    void trendImageIndex_data()
+    void trendOf_data()
     {
         QTest::addColumn<double>("newValue");
         QTest::addColumn<double>("storedValue");
-        QTest::addColumn<int>("index");
-        QTest::newRow("within") << 1.5004 << 1.5 << 13;
-        QTest::newRow("rose") << 1.503 << 1.5 << 12;
-        QTest::newRow("fell") << 1.497 << 1.5 << 14;
-        QTest::newRow("equal") << 2.0 << 2.0 << 13;
+        QTest::addColumn<Trend>("index");
+        QTest::newRow("within") << 1.5004 << 1.5 << Trend::Unchanged;
+        QTest::newRow("rose") << 1.503 << 1.5 << Trend::Rose;
+        QTest::newRow("fell") << 1.497 << 1.5 << Trend::Fell;
+        QTest::newRow("equal") << 2.0 << 2.0 << Trend::Unchanged;
         // 2^-10 apart both ways: exact, just under the tolerance.
-        QTest::newRow("2^-10 above") << 1.0 + 1.0 / 1024 << 1.0 << 13;
-        QTest::newRow("first update from 0") << 0.0011 << 0.0 << 12;
-        QTest::newRow("first update, tiny") << 0.0009 << 0.0 << 13;
-        QTest::newRow("negative stored") << -1.0 << 0.0 << 14;
+        QTest::newRow("2^-10 above") << 1.0 + 1.0 / 1024 << 1.0 << Trend::Unchanged;
+        QTest::newRow("from 0") << 0.0011 << 0.0 << Trend::Rose;
+        QTest::newRow("from 0, tiny") << 0.0009 << 0.0 << Trend::Unchanged;
+        QTest::newRow("negative stored") << -1.0 << 0.0 << Trend::Fell;
     }
-    void trendImageIndex()
+    void trendOf()
     {
         QFETCH(double, newValue);
         QFETCH(double, storedValue);
-        QFETCH(int, index);
-        QCOMPARE(TrendImageIndex(newValue, storedValue), index);
+        QFETCH(Trend, index);
+        QCOMPARE(TrendOf(newValue, storedValue), index);
     }
 
     void trendToleranceIsInclusiveInLongDouble()
@@ -188,10 +189,10 @@ private slots:
         // The very tolerance the rule uses, exactly apart, is still unchanged;
         // the next representable step beyond it is not.
         const long double tolerance = 0.001L;
-        QCOMPARE(TrendImageIndex(tolerance, 0.0L), 13);
-        QCOMPARE(TrendImageIndex(0.0L, tolerance), 13);
-        QCOMPARE(TrendImageIndex(std::nextafter(tolerance, 1.0L), 0.0L), 12);
-        QCOMPARE(TrendImageIndex(0.0L, std::nextafter(tolerance, 1.0L)), 14);
+        QCOMPARE(TrendOf(tolerance, 0.0L), Trend::Unchanged);
+        QCOMPARE(TrendOf(0.0L, tolerance), Trend::Unchanged);
+        QCOMPARE(TrendOf(std::nextafter(tolerance, 1.0L), 0.0L), Trend::Rose);
+        QCOMPARE(TrendOf(0.0L, std::nextafter(tolerance, 1.0L)), Trend::Fell);
     }
 };
 

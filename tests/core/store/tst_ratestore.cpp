@@ -1,6 +1,7 @@
 #include "core/store/DecimalSeparator.h"
 #include "core/store/NumberSyntax.h"
 #include "core/store/RateStore.h"
+#include "core/update/Trend.h"
 #include "core/store/Win1254.h"
 
 #include <QCoreApplication>
@@ -283,38 +284,38 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("fresh");
-        QTest::addColumn<int>("image");
-        QTest::newRow("0.7004 to 0.7014") << "0.7004" << "0.7014" << 13;
-        QTest::newRow("0.7014 to 0.7004") << "0.7014" << "0.7004" << 13;
-        QTest::newRow("2.0130 to 2.0140") << "2.0130" << "2.0140" << 12;
-        QTest::newRow("2.0140 to 2.0130") << "2.0140" << "2.0130" << 14;
-        QTest::newRow("1.6380 to 1.6390") << "1.6380" << "1.6390" << 13;
-        QTest::newRow("1.6390 to 1.6380") << "1.6390" << "1.6380" << 13;
-        QTest::newRow("1.5 to 1.501") << "1.5" << "1.501" << 12;
-        QTest::newRow("1.501 to 1.5") << "1.501" << "1.5" << 14;
-        QTest::newRow("10.000 to 10.001") << "10.000" << "10.001" << 12;
-        QTest::newRow("10.001 to 10.000") << "10.001" << "10.000" << 14;
-        QTest::newRow("54.770 to 54.771") << "54.770" << "54.771" << 12;
-        QTest::newRow("54.771 to 54.770") << "54.771" << "54.770" << 14;
-        QTest::newRow("0 to 0.001") << "0" << "0.001" << 13;
-        QTest::newRow("0.001 to 0") << "0.001" << "0" << 13;
+        QTest::addColumn<Trend>("image");
+        QTest::newRow("0.7004 to 0.7014") << "0.7004" << "0.7014" << Trend::Unchanged;
+        QTest::newRow("0.7014 to 0.7004") << "0.7014" << "0.7004" << Trend::Unchanged;
+        QTest::newRow("2.0130 to 2.0140") << "2.0130" << "2.0140" << Trend::Rose;
+        QTest::newRow("2.0140 to 2.0130") << "2.0140" << "2.0130" << Trend::Fell;
+        QTest::newRow("1.6380 to 1.6390") << "1.6380" << "1.6390" << Trend::Unchanged;
+        QTest::newRow("1.6390 to 1.6380") << "1.6390" << "1.6380" << Trend::Unchanged;
+        QTest::newRow("1.5 to 1.501") << "1.5" << "1.501" << Trend::Rose;
+        QTest::newRow("1.501 to 1.5") << "1.501" << "1.5" << Trend::Fell;
+        QTest::newRow("10.000 to 10.001") << "10.000" << "10.001" << Trend::Rose;
+        QTest::newRow("10.001 to 10.000") << "10.001" << "10.000" << Trend::Fell;
+        QTest::newRow("54.770 to 54.771") << "54.770" << "54.771" << Trend::Rose;
+        QTest::newRow("54.771 to 54.770") << "54.771" << "54.770" << Trend::Fell;
+        QTest::newRow("0 to 0.001") << "0" << "0.001" << Trend::Unchanged;
+        QTest::newRow("0.001 to 0") << "0.001" << "0" << Trend::Unchanged;
         // Clear of the tolerance, as the rule reads without any rounding.
-        QTest::newRow("1.5 to 1.5004") << "1.5" << "1.5004" << 13;
-        QTest::newRow("1.5 to 1.503") << "1.5" << "1.503" << 12;
-        QTest::newRow("1.5 to 1.497") << "1.5" << "1.497" << 14;
-        QTest::newRow("2.0130 to 2.0141") << "2.0130" << "2.0141" << 12;
+        QTest::newRow("1.5 to 1.5004") << "1.5" << "1.5004" << Trend::Unchanged;
+        QTest::newRow("1.5 to 1.503") << "1.5" << "1.503" << Trend::Rose;
+        QTest::newRow("1.5 to 1.497") << "1.5" << "1.497" << Trend::Fell;
+        QTest::newRow("2.0130 to 2.0141") << "2.0130" << "2.0141" << Trend::Rose;
     }
     void trendOfThousandthMoves()
     {
         QFETCH(QString, stored);
         QFETCH(QString, fresh);
-        QFETCH(int, image);
+        QFETCH(Trend, image);
         RateStore store(path());
         store.WriteString(u"AkBank Alış", u"USD", stored);
         const std::optional<long double> freshValue = ParseLongDouble(fresh, u'.');
         QVERIFY(freshValue);
-        QCOMPARE(TrendImageIndex(*freshValue, store.ReadLongDouble(u"AkBank Alış", u"USD", -1)), image);
-        QCOMPARE(TrendImageIndex(*freshValue, store.Snapshot().ReadLongDouble(u"AkBank Alış", u"USD", -1)), image);
+        QCOMPARE(TrendOf(*freshValue, store.ReadLongDouble(u"AkBank Alış", u"USD", -1)), image);
+        QCOMPARE(TrendOf(*freshValue, store.Snapshot().ReadLongDouble(u"AkBank Alış", u"USD", -1)), image);
         // The comparison leaves the stored text as it was.
         QCOMPARE(store.ReadString(u"AkBank Alış", u"USD"), stored);
     }

@@ -191,9 +191,9 @@ private:
     QString storePath() const { return m_dir->filePath(QStringLiteral("Kurlar.INI ")); }
     RateStore store() const { return RateStore(storePath()); }
     QStringList storedKeys(const QString &section) const;
-    static QList<int> trends(const UpdateResult &result)
+    static QList<Trend> trends(const UpdateResult &result)
     {
-        QList<int> out;
+        QList<Trend> out;
         for (const RowFigures &row : result.rows)
             out << row.trend;
         return out;
@@ -452,7 +452,7 @@ void TestReaders::bankRun()
     QCOMPARE(store().ReadString(QString::fromUtf8(source.stamp), u"Saat"_qs), LongTimeText(result.stampTime));
     QCOMPARE(result.stampDate, QDate::currentDate());
 
-    QCOMPARE(trends(run(source.source)), QList<int>(11, 13));
+    QCOMPARE(trends(run(source.source)), QList<Trend>(11, Trend::Unchanged));
 }
 
 void TestReaders::freeMarketFigures()
@@ -557,7 +557,7 @@ void TestReaders::pageEndingEarly()
     const UpdateResult result = run(FinansBank);
 
     QCOMPARE(result.outcome, RunOutcome::BadFigure);
-    QCOMPARE(trends(result), QList<int>(11, -1));
+    QCOMPARE(trends(result), QList<Trend>(11, Trend::None));
     QFile after(store().filePath());
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), before);
@@ -610,7 +610,7 @@ void TestReaders::notANumber()
     const UpdateResult result = run(source.source);
     QCOMPARE(result.outcome, RunOutcome::BadFigure);
     QVERIFY(!result.trendsKnown());
-    QCOMPARE(trends(result), QList<int>(11, -1));
+    QCOMPARE(trends(result), QList<Trend>(11, Trend::None));
     QVERIFY(!QFile::exists(store().filePath()));
 }
 
@@ -796,7 +796,7 @@ void TestReaders::tcmbRun()
     QCOMPARE(result.rows[USD].buy, u"1.5123"_qs);
     QCOMPARE(result.rows[USD].sell, u"1.5196"_qs);
 
-    QCOMPARE(trends(run(Tcmb, m_server->hostPort(), date)), QList<int>(11, 13));
+    QCOMPARE(trends(run(Tcmb, m_server->hostPort(), date)), QList<Trend>(11, Trend::Unchanged));
 }
 
 // A first run into an empty store writes the stamp, then every buy figure and
@@ -909,7 +909,7 @@ void TestReaders::goldRun()
     }
     QCOMPARE(store().ReadString(u"Altın Son Güncelleme"_qs, u"Tarih"_qs), ShortDateText(QDate::currentDate()));
 
-    QCOMPARE(trends(run(Gold)), QList<int>(11, 13));
+    QCOMPARE(trends(run(Gold)), QList<Trend>(11, Trend::Unchanged));
 }
 
 void TestReaders::goldWithoutFirstKind()
