@@ -254,7 +254,8 @@ private slots:
             for (const QJsonValue &i : items) {
                 QVERIFY(i.toObject().value(u"buy").isDouble());
                 QVERIFY(i.toObject().value(u"sell").isDouble());
-                QCOMPARE(i.toObject().value(u"trend").toString(), u"rose"_s);
+                // Nothing stored before: no trend to tell.
+                QCOMPARE(i.toObject().value(u"trend").toString(), QString());
             }
             if (s.value(u"source").toString() != u"altin")
                 usdBuy.insert(s.value(u"source").toString(), items.at(1).toObject().value(u"buy").toDouble());
@@ -565,7 +566,8 @@ private slots:
         const double ziraatUsd = shown.json().value(u"sources").toArray().at(7).toObject().value(u"items").toArray()
                                      .at(1).toObject().value(u"buy").toDouble();
         TFormMain next(windowEnvironment);
-        QCOMPARE(next.control<TImageEdit>("bsSkinEdit291")->text(), QString::number(ziraatUsd, 'f', 4) + u"  TL"_s);
+        QCOMPARE(next.control<TImageEdit>("bsSkinEdit291")->text().chopped(4).toDouble(), ziraatUsd);
+        QVERIFY(next.control<TImageEdit>("bsSkinEdit291")->text().endsWith(u"  TL"_s));
         qunsetenv("TMPDIR");
     }
 };

@@ -19,6 +19,8 @@
 #include "core/store/RateStore.h"
 #include "core/store/TempFolder.h"
 #include "gui/update/UpdateBinding.h"
+#include "core/sources/Sources.h"
+#include "core/update/Update.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -296,6 +298,21 @@ void TestEndToEnd::updateOfEveryTab()
     QTRY_VERIFY_WITH_TIMEOUT(finished(), 60'000);
     m_lastDay = QDate::currentDate();
 
+    // Each run asked for each page it reads once: a page borrowed by other banks
+    // is asked for once by each of them, the bulletin once as XML.
+    QHash<QByteArray, int> asked;
+    for (const QByteArray &path : m_server->requestedPaths())
+        ++asked[path];
+    QHash<QByteArray, int> expected;
+    QCOMPARE(m_tabs.size(), Sources::Count);
+    for (int source = 0; source < Sources::Count; ++source)
+        for (const QString &path : PagesOf(source, m_bulletinDate))
+            ++expected[path.toLatin1()];
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(asked.value(it.key()), it.value());
+    QCOMPARE(asked.value(BulletinPath(m_bulletinDate).toLatin1()), 1);
+    QCOMPARE(asked.value("/banka/garanti"), 3); // Garanti, AkBank's riyal, TEB's yen and franc
+
     // The fuel tab downloads inside the click.
     m_form->control<QAbstractButton>("bsSkinSpeedButton25")->click();
     m_lastDay = QDate::currentDate();
@@ -344,9 +361,8 @@ void TestEndToEnd::boxesShowTheStoredFigures()
             auto *sellBox = m_form->control<TImageEdit>(figure.sellBox);
             QCOMPARE(shownFigure(buyBox->text()), buy);
             QCOMPARE(shownFigure(sellBox->text()), sell);
-            // Every figure rose from an empty store (or from the gold kinds' far
-            // lower assumed prices); both boxes carry the buy figure's trend.
-            QVERIFY2(buyBox->rightImage() == 12 && sellBox->rightImage() == 12,
+            // Nothing was stored before: no figure has risen or fallen from anything.
+            QVERIFY2(buyBox->rightImage() == -1 && sellBox->rightImage() == -1,
                      qPrintable(tab.caption + u'/' + figure.key));
         }
         // The label's stamp is taken when the run starts, the store's when it writes.
@@ -419,7 +435,8 @@ void TestEndToEnd::secondStartRestoresTheFigures()
                 const double stored = store.ReadFloat(section, figure.key, -1);
                 QVERIFY2(stored > 0, qPrintable(section + u'/' + figure.key));
                 auto *edit = second.control<TImageEdit>(box);
-                QCOMPARE(edit->text(), decimalText(stored, 4, true) + Tl);
+                // The same text as right after the update: every digit stored.
+                QCOMPARE(edit->text(), store.ReadString(section, figure.key) + Tl);
                 QCOMPARE(edit->rightImage(), -1);
             }
         }

@@ -346,15 +346,15 @@ private slots:
         };
         // Thursday to Wednesday over a weekend.
         QCOMPARE(fill(QDate(2026, 11, 26), QDate(2026, 12, 2)),
-                 (QStringList{u"/kurlar/202611/26112026.html"_s, u"/kurlar/202611/27112026.html"_s,
-                              u"/kurlar/202611/30112026.html"_s, u"/kurlar/202612/01122026.html"_s,
-                              u"/kurlar/202612/02122026.html"_s}));
+                 (QStringList{u"/kurlar/202611/26112026.xml"_s, u"/kurlar/202611/27112026.xml"_s,
+                              u"/kurlar/202611/30112026.xml"_s, u"/kurlar/202612/01122026.xml"_s,
+                              u"/kurlar/202612/02122026.xml"_s}));
         QCOMPARE(window.shownPoints().size(), 5);
         QVERIFY(label(dialog, "bultenDurum").startsWith(u"Bitti: 5 bülten eklendi"_s));
         QCOMPARE(child<QProgressBar>(dialog, "bultenIlerleme")->value(), 5);
         // One day more on each side: only those two are asked for.
         QCOMPARE(fill(QDate(2026, 11, 25), QDate(2026, 12, 3)),
-                 (QStringList{u"/kurlar/202611/25112026.html"_s, u"/kurlar/202612/03122026.html"_s}));
+                 (QStringList{u"/kurlar/202611/25112026.xml"_s, u"/kurlar/202612/03122026.xml"_s}));
         QCOMPARE(window.shownPoints().size(), 7);
     }
 
@@ -396,7 +396,7 @@ private slots:
         server.clearRecords();
         child<QAbstractButton>(dialog, "bultenBaslat")->click();
         QTRY_COMPARE(server.requests().size(), 3);
-        QCOMPARE(server.requests().first().target, QByteArray("/kurlar/202610/05102026.html"));
+        QCOMPARE(server.requests().first().target, QByteArray("/kurlar/202610/05102026.xml"));
         window.reset();
         QCOMPARE(server.requests().size(), 3);
         History history(historyPath());

@@ -219,15 +219,19 @@ private slots:
 
         QCOMPARE(m_form->control<TImageEdit>(buyEdit)->text(), QString::fromLatin1(buy) + QStringLiteral("  TL"));
         QCOMPARE(m_form->control<TImageEdit>(sellEdit)->text(), QString::fromLatin1(sell) + QStringLiteral("  TL"));
-        QCOMPARE(m_form->control<TImageEdit>(buyEdit)->rightImage(), 12); // rose from nothing stored
+        QCOMPARE(m_form->control<TImageEdit>(buyEdit)->rightImage(), -1); // nothing stored to compare with
         QCOMPARE(RateStore(TempFolderPath() + QStringLiteral("Kurlar.INI ")).ReadString(buySection, key),
                  QString::fromLatin1(buy));
         if (!decimalsGroup.isEmpty()) {
             QCOMPARE(m_form->control<TRadioGroup>(decimalsGroup)->itemIndex(), 3);
             QVERIFY(m_form->control<QLineEdit>(resultBox)->text() != resultBefore);
         }
-        if (bulletin)
-            QCOMPARE(m_server->requests().first().path, QByteArray("/kurlar/202403/05032024.html"));
+        // This server has only the older page of the bulletin: asked for after the XML.
+        if (bulletin) {
+            QCOMPARE(m_server->requests().size(), 2);
+            QCOMPARE(m_server->requests().at(0).path, QByteArray("/kurlar/202403/05032024.xml"));
+            QCOMPARE(m_server->requests().at(1).path, QByteArray("/kurlar/202403/05032024.html"));
+        }
 
         // The next run compares with what this one stored.
         pressed->click();
@@ -281,7 +285,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("server error") << "500" << "sunucu hata verdi (HTTP 500)";
         QTest::newRow("connection closed") << "close" << "bağlantı kurulamadı";
-        QTest::newRow("bad sell figure") << "figure" << "sayfa okunamadı";
+        QTest::newRow("bad sell figure") << "figure" << "sayfa okunamadı (Euro)";
         QTest::newRow("store refused") << "store" << "kur deposuna yazılamadı";
     }
     // A failed run brings back the stamp of the last good update and says on the

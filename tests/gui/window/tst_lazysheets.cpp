@@ -45,10 +45,11 @@ QByteArray storeFile()
                                       "[Altın Son Güncelleme]\r\nTarih=12.03.2026\r\nSaat=09:00:00\r\n"));
 }
 
-const char *const SellTexts[11] = {"41.1235  TL", "33.5000  TL", "8.2500  TL", "51.0000  TL", "0.2100  TL", "37.0000  TL",
-                                   "26.0000  TL", "3.3000  TL", "21.0000  TL", "5.1000  TL", "3.2000  TL"};
-const char *const BuyTexts[11] = {"40.0000  TL", "32.0000  TL", "8.0000  TL", "50.0000  TL", "0.2000  TL", "36.0000  TL",
-                                  "25.0000  TL", "3.2000  TL", "20.0000  TL", "5.0000  TL", "3.1250  TL"};
+// Shown as stored, every digit.
+const char *const SellTexts[11] = {"41.12345  TL", "33.5  TL", "8.25  TL", "51  TL", "0.21  TL", "37  TL",
+                                   "26  TL", "3.3  TL", "21  TL", "5.1  TL", "3.2  TL"};
+const char *const BuyTexts[11] = {"40  TL", "32  TL", "8  TL", "50  TL", "0.2  TL", "36  TL",
+                                  "25  TL", "3.2  TL", "20  TL", "5  TL", "3.125  TL"};
 // One lira in every currency at the buy rates above, four decimals.
 const char *const ResultTexts[12] = {"1  TLR", "0.025  EUR", "0.0313  USD", "0.125  SAR", "0.02  GBP", "5  JPY",
                                      "0.0278  CHF", "0.04  CAD", "0.3125  NOK", "0.05  AUD", "0.2  DKK", "0.32  SEK"};
@@ -217,8 +218,8 @@ private slots:
         auto *quarterBuy = m_form->control<TImageEdit>("bsSkinEdit396");
         QVERIFY(m_form->isSheetBuilt(12));
         QCOMPARE(built<TImageEdit>("bsSkinEdit396"), quarterBuy);
-        QCOMPARE(quarterBuy->text(), QStringLiteral("1650.5000  TL"));
-        QCOMPARE(built<TImageEdit>("bsSkinEdit386")->text(), QStringLiteral("1700.2500  TL"));
+        QCOMPARE(quarterBuy->text(), QStringLiteral("1650.5  TL"));
+        QCOMPARE(built<TImageEdit>("bsSkinEdit386")->text(), QStringLiteral("1700.25  TL"));
         QCOMPARE(built<TImageEdit>("bsSkinEdit398")->text(), QStringLiteral("2.4250  TL")); // gram default
         QCOMPARE(built<TImageEdit>("bsSkinEdit388")->text(), QStringLiteral("0.0000  TL"));
         QCOMPARE(built<QLabel>("bsSkinStdLabel144")->text(), QStringLiteral("Son Güncelleme Tarihi : 12.03.2026 Saat : 09:00:00"));
@@ -272,8 +273,8 @@ private slots:
         for (int r = 0; r < 11; ++r) {
             QCOMPARE(built<TImageEdit>(names.buy[r])->text(), QLatin1String(buys[r]) + QStringLiteral("  TL"));
             QCOMPARE(built<TImageEdit>(names.sell[r])->text(), QLatin1String(sells[r]) + QStringLiteral("  TL"));
-            QCOMPARE(built<TImageEdit>(names.buy[r])->rightImage(), 12); // rose from nothing stored
-            QCOMPARE(built<TImageEdit>(names.sell[r])->rightImage(), 12);
+            QCOMPARE(built<TImageEdit>(names.buy[r])->rightImage(), -1); // nothing stored to compare with
+            QCOMPARE(built<TImageEdit>(names.sell[r])->rightImage(), -1);
         }
         const QString stamp = built<QLabel>(names.stamp)->text();
         QVERIFY2(stamp.startsWith(QStringLiteral("Son Güncelleme Tarihi : ")) && stamp.length() > 33, qPrintable(stamp));

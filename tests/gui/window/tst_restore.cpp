@@ -140,8 +140,8 @@ void TestRestore::noStore()
 
 void TestRestore::everyFigureInItsBox()
 {
-    // A figure of its own in every value, with five decimals to be rounded, and a
-    // stamp of its own for every tab.
+    // A figure of its own in every value, with five decimals shown as stored, and
+    // a stamp of its own for every tab.
     RateStore store = RateStore::Default();
     const auto figure = [](int t, bool buy, int r) { return (t + 1) * 100 + (buy ? 50 : 0) + r + 1; };
     for (int t = 0; t < 13; ++t) {
@@ -162,7 +162,7 @@ void TestRestore::everyFigureInItsBox()
         for (int r = 0; r < 11; ++r) {
             for (const bool buy : {false, true}) {
                 QCOMPARE(edit(box(t, buy, r))->text(),
-                         QString::number(figure(t, buy, r)) + QStringLiteral(".1235  TL"));
+                         QString::number(figure(t, buy, r)) + QStringLiteral(".12345  TL"));
             }
         }
         QCOMPARE(labelText(t), QStringLiteral("Son Güncelleme Tarihi : %1.12.2026 Saat : 10:%2:05")
@@ -190,18 +190,20 @@ void TestRestore::storedTexts_data()
 
     QTest::newRow("euro buy in tl4") << "Merkez Bankası Alış" << "EURO" << "2.1234" << "tl4" << "2.1234  TL";
     QTest::newRow("euro sell in tl5") << "Merkez Bankası Satış" << "EURO" << "2.1334" << "tl5" << "2.1334  TL";
-    QTest::newRow("five decimals") << "Merkez Bankası Alış" << "USD" << "1.49995" << "us4" << "1.5000  TL";
-    QTest::newRow("yen") << "Merkez Bankası Alış" << "JPY" << "0.01234567" << "jp4" << "0.0123  TL";
-    QTest::newRow("canada's lower-case a") << "Merkez Bankası Alış" << "CAD" << "1.5" << "ca4" << "1.5000  TL";
-    QTest::newRow("no grouping") << "AkBank Satış" << "GBP" << "1234.56789" << "bsSkinEdit3" << "1234.5679  TL";
+    QTest::newRow("five decimals") << "Merkez Bankası Alış" << "USD" << "1.49995" << "us4" << "1.49995  TL";
+    QTest::newRow("yen") << "Merkez Bankası Alış" << "JPY" << "0.01234567" << "jp4" << "0.01234567  TL";
+    QTest::newRow("canada's lower-case a") << "Merkez Bankası Alış" << "CAD" << "1.5" << "ca4" << "1.5  TL";
+    QTest::newRow("no grouping") << "AkBank Satış" << "GBP" << "1234.56789" << "bsSkinEdit3" << "1234.56789  TL";
     QTest::newRow("exponent") << "AkBank Satış" << "SEK" << "1e3" << "bsSkinEdit10" << "1000.0000  TL";
-    QTest::newRow("blanks") << "Teb Alış" << "EURO" << " 7 " << "bsSkinEdit162" << "7.0000  TL";
+    QTest::newRow("blanks") << "Teb Alış" << "EURO" << " 7 " << "bsSkinEdit162" << "7  TL";
+    // As earlier versions stored a short figure: padded to its field.
+    QTest::newRow("trailing blank") << "Teb Satış" << "EURO" << "2.164 " << "bsSkinEdit161" << "2.164  TL";
     QTest::newRow("negative") << "İşBank Alış" << "USD" << "-2.5" << "bsSkinEdit46" << "-2.5000  TL";
     QTest::newRow("not a number") << "Ziraat Satış" << "USD" << "abc" << "bsSkinEdit281" << "0.0000  TL";
     QTest::newRow("comma") << "Ziraat Satış" << "USD" << "2,5" << "bsSkinEdit281" << "0.0000  TL";
     QTest::newRow("empty") << "Ziraat Alış" << "USD" << "" << "bsSkinEdit291" << "0.0000  TL";
     QTest::newRow("gram gold buy, stored") << "Altın Alış" << "Gram Altın (Has)" << "98.765" << "bsSkinEdit398"
-                                           << "98.7650  TL";
+                                           << "98.765  TL";
     QTest::newRow("gram gold buy, bad") << "Altın Alış" << "Gram Altın (Has)" << "x" << "bsSkinEdit398"
                                         << "2.4250  TL";
     QTest::newRow("gram gold sell, bad") << "Altın Satış" << "Gram Altın (Has)" << "x" << "bsSkinEdit388"
@@ -229,7 +231,7 @@ void TestRestore::missingSellSection()
     open();
     for (int r = 0; r < 11; ++r) {
         QCOMPARE(edit(box(3, false, r))->text(), QStringLiteral("0.0000  TL"));
-        QCOMPARE(edit(box(3, true, r))->text(), QStringLiteral("2.0000  TL"));
+        QCOMPARE(edit(box(3, true, r))->text(), QStringLiteral("2  TL"));
     }
     QCOMPARE(labelText(3), QStringLiteral("Son Güncelleme Tarihi :  Saat : 09:00:00"));
     QCOMPARE(edit(CurrencyTabTable()[3].resultBoxes[1])->text(), QStringLiteral("0.5  EUR"));

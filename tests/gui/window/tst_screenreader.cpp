@@ -154,19 +154,26 @@ private slots:
             QCOMPARE(box->text(QAccessible::Description), QString());
         }
 
+        const auto toldTrend = [this](const char *name) {
+            return std::any_of(g_heard.cbegin(), g_heard.cend(), [&](const Heard &h) {
+                return h.object == get(name) && h.type == QAccessible::DescriptionChanged;
+            });
+        };
         serveAkBank(quotes("2.0512", "2.0698", "1.5123", "1.5196"));
         g_heard.clear();
         updateAkBank();
-        // The first trend of every box is news to a screen reader.
+        // A first figure has nothing to have risen or fallen from: no trend word.
         for (const char *name : boxes) {
-            const bool told = std::any_of(g_heard.cbegin(), g_heard.cend(), [&](const Heard &h) {
-                return h.object == get(name) && h.type == QAccessible::DescriptionChanged;
-            });
-            QVERIFY2(told, name);
+            QCOMPARE(accessible(get(name))->text(QAccessible::Description), QString());
+            QVERIFY2(!toldTrend(name), name);
         }
 
         serveAkBank(quotes("2.1000", "2.1200", "1.4900", "1.4950"));
+        g_heard.clear();
         updateAkBank();
+        // The first trend of every box is news to a screen reader.
+        for (const char *name : boxes)
+            QVERIFY2(toldTrend(name), name);
         const struct
         {
             const char *box;
