@@ -83,12 +83,15 @@ QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery,
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > MaxBodyBytes)
             stop(Kind::TooLarge);
+        else if (length.isValid())
+            body.reserve(qsizetype(length.toLongLong()));
     });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
         answered = true;
+        // Checked before the bytes are taken: the body never grows past the limit.
+        if (body.size() + reply->bytesAvailable() > MaxBodyBytes)
+            return stop(Kind::TooLarge);
         body += reply->readAll();
-        if (body.size() > MaxBodyBytes)
-            stop(Kind::TooLarge);
     });
 
     // This thread has no event loop of its own; the reply needs one to progress.
@@ -132,6 +135,8 @@ QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery,
     }
     if (status < 200 || status > 299)
         throw HttpError(Kind::Status, "HTTP status " + std::to_string(status) + ": " + where, status);
+    if (body.size() + reply->bytesAvailable() > MaxBodyBytes)
+        throw HttpError(Kind::TooLarge, "Response too large: " + where);
     body += reply->readAll();
     // A connection closed before the declared length is no page, whatever Qt made of
     // it. Only an unencoded body's length can be compared with what arrived.
