@@ -26,11 +26,15 @@ namespace {
 
 using namespace Common;
 
-// The store as one read; nothing (and the reason on err) when its folder is refused.
+// The store as one read; nothing (and the reason on err) when its folder is refused
+// or the file is there but cannot be read: that is no empty store.
 std::optional<RateStoreSnapshot> readStore(const Environment &environment, QTextStream &err)
 {
     try {
-        return RateStore(storePathOf(environment)).Snapshot();
+        return RateStore(storePathOf(environment)).CheckedSnapshot();
+    } catch (const StoreReadError &e) {
+        err << QString::fromUtf8(e.what()) << '\n';
+        return std::nullopt;
     } catch (const std::exception &e) {
         storeError(err, e);
         return std::nullopt;
@@ -93,10 +97,22 @@ int convert(const Request &request, const Environment &environment, QTextStream 
         return StoreUnusable;
     const RateStoreSnapshot &store = *read;
     const Sources::Source &source = Sources::At(request.source);
-    // The calculator's figures: the stored buy rates, its defaults where none is stored.
-    if (store.ReadString(source.stampSection, u"Tarih").isEmpty())
-        err << QStringLiteral("Uyarı: %1 hiç güncellenmemiş; hesapta pencerenin varsayılan kurları kullanıldı.\n")
-                   .arg(source.caption);
+    // The calculator's figures: the stored buy rates, its defaults where none is
+    // stored. A sum from defaults alone, or at a default rate of the asked currency,
+    // would look like an answer and is none.
+    const auto stored = [&](int currency) {
+        const char16_t *key = CrossRates::Currencies[std::size_t(currency)].key;
+        return !key || !store.ReadString(source.buySection(), QStringView(key)).isEmpty();
+    };
+    bool any = false;
+    for (int i = 1; i < CrossRates::CurrencyCount; ++i)
+        any = any || stored(i);
+    if (!any || !stored(request.currency)) {
+        const QString missing = any ? CodeOfCurrency(request.currency) + QStringLiteral(" kuru") : QStringLiteral("kur");
+        err << QStringLiteral("%1 için saklanmış %2 yok: önce \"tarvena-cli update %3\" çalıştırın.\n")
+                   .arg(source.caption, missing, source.id);
+        return SourceFailed;
+    }
     const CrossRates::Rates rates = CrossRates::ReadRates(store, source.buySection(), source.calcDefaults);
     const long double lira = static_cast<long double>(request.amount) * double(rates[std::size_t(request.currency)]);
 
@@ -138,6 +154,11 @@ int best(const Request &request, const Environment &environment, QTextStream &ou
     const QDate today = environment.today.isValid() ? environment.today : QDate::currentDate();
     const Compare::Result comparison =
         Compare::Compare(Compare::ReadQuotes(*read, row), row, std::optional<double>(request.amount), today);
+    if (comparison.cheapestIds.isEmpty() && comparison.dearestIds.isEmpty()) {
+        err << QStringLiteral("Saklanmış %1 kuru yok: önce \"tarvena-cli update\" çalıştırın.\n")
+                   .arg(CodeOfCurrency(request.currency));
+        return SourceFailed;
+    }
     const bool csv = request.format == Format::Csv;
     const auto figure = [csv](const std::optional<double> &v, int decimals = -1) {
         if (!v)
@@ -197,8 +218,6 @@ int best(const Request &request, const Environment &environment, QTextStream &ou
           CodeOfCurrency(request.currency) + QStringLiteral(": en ucuz alış ")
               + (comparison.cheapestIds.isEmpty() ? QStringLiteral("yok") : figure(comparison.lowestSell)) + QStringLiteral(", en iyi satış ")
               + (comparison.dearestIds.isEmpty() ? QStringLiteral("yok") : figure(comparison.highestBuy)));
-    if (comparison.cheapestIds.isEmpty() && comparison.dearestIds.isEmpty())
-        err << QStringLiteral("Saklanmış kur yok: önce \"tarvena-cli update\" çalıştırın.\n");
     return Success;
 }
 

@@ -11,8 +11,16 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <QScopeGuard>
+
 #include <atomic>
+#include <cerrno>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -150,9 +158,32 @@ void History::pause(const QString &reason)
     m_status = {true, reason};
 }
 
+std::optional<History::Identity> History::identityNow() const
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(m_path).constData(), &st) != 0)
+        return std::nullopt;
+    return Identity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
 void History::moveAside(const QString &why)
 {
     close();
+    // Another program may have found the same damage, put the file aside and begun
+    // a sound history at the path since: that one must not be renamed. The check
+    // and the rename are one step for every program, under a lock on the folder
+    // (not a file of its own: the folder holds nothing new).
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    const int lock = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock >= 0)
+        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    const auto unlock = qScopeGuard([lock] {
+        if (lock >= 0)
+            ::close(lock); // the lock goes with the descriptor
+    });
+    if (!m_opened || identityNow() != m_opened)
+        return; // not the file found damaged: the next open judges the one there now
     const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss");
     QString aside = m_path + QStringLiteral(".bozuk-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
@@ -211,6 +242,7 @@ History::Step History::openOnce()
     }
     QSqlError error;
     Verdict verdict = Verdict::Error;
+    const std::optional<Identity> before = identityNow();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         if (db.isValid()) {
@@ -224,6 +256,8 @@ History::Step History::openOnce()
             verdict = Verdict::NoDriver;
         }
     }
+    // Replaced while it was checked: what was found may be the other file's.
+    m_opened = before && identityNow() == before ? before : std::nullopt;
     switch (verdict) {
     case Verdict::Ours:
         m_open = true;

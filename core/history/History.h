@@ -107,6 +107,14 @@ private:
     Step handle(const QSqlError &error);
     void pause(const QString &reason);
     void moveAside(const QString &why);
+    // The file now at the path (device and inode); nullopt when there is none.
+    struct Identity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const Identity &) const = default;
+    };
+    std::optional<Identity> identityNow() const;
     template <typename Body>
     bool run(Body body);
     QSqlError write(QSqlDatabase &db, const UpdateResult &result, const QDateTime &fetched, Appended &appended);
@@ -115,6 +123,9 @@ private:
     QString m_connection;
     int m_busyTimeoutMs;
     bool m_open = false;
+    // The file found at the path throughout the last open, if it stayed the same:
+    // damage found there is this file's, and only this file is put aside.
+    std::optional<Identity> m_opened;
     Status m_status;
     QString m_notice;
     QList<PendingRun> m_pending;

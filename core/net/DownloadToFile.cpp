@@ -1,9 +1,9 @@
 #include "core/net/DownloadToFile.h"
 
+#include "core/net/ThreadNetwork.h"
 #include "core/store/PrivateFile.h"
 
 #include <QEventLoop>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -24,7 +24,7 @@ constexpr qint64 LeftoverAgeSeconds = 600;
 class FileDownload final : public QObject
 {
 public:
-    FileDownload(const QString &path, int timeoutMs, QObject *context, std::function<void(bool)> done,
+    FileDownload(const QString &path, int timeoutMs, QObject *context, std::function<void(DownloadResult)> done,
                  QByteArray *written)
         : QObject(context)
         , m_path(path)
@@ -34,13 +34,7 @@ public:
     {
     }
 
-    ~FileDownload() override
-    {
-        if (m_reply) {
-            disconnect(m_reply, nullptr, this, nullptr);
-            m_reply->abort();
-        }
-    }
+    ~FileDownload() override { dropReply(); }
 
     void start(const QString &url)
     {
@@ -55,21 +49,28 @@ public:
             m_file = std::make_unique<PrivateFileReplacement>(m_path);
         }
         if (!m_file || !m_file->isOpen()) {
+            const DownloadResult result = m_file ? DownloadResult::FileFailed : DownloadResult::DownloadFailed;
             // Reported from the event loop like every other end, never from within start.
-            QMetaObject::invokeMethod(this, [this] { finish(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, result] { finish(result); }, Qt::QueuedConnection);
             return;
         }
-        auto *manager = new QNetworkAccessManager(this);
         QNetworkRequest request(address);
         request.setTransferTimeout(m_timeoutMs);
         // The feeds are fetched from compiled hosts: a moved path on the same server is
         // followed, but no answer may send the program to another server or scheme.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
         request.setMaximumRedirectsAllowed(DownloadMaxRedirects);
-        m_reply = manager->get(request);
+        // The manager is shared by every download of the thread; each used to start
+        // without cookies, and still does.
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        m_reply = ThreadNetworkManager(NetworkUse::Feeds).get(request);
+        // Qt's HTTP thread holds no more than this ahead of readChunk, whatever the server sends.
+        m_reply->setReadBufferSize(NetworkReadBufferBytes);
         connect(m_reply, &QNetworkReply::readyRead, this, &FileDownload::readChunk);
-        connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64 total) {
-            if (total > DownloadMaxBytes)
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            if (!isRedirect() && length.isValid() && length.toLongLong() > DownloadMaxBytes)
                 fail();
         });
         connect(m_reply, &QNetworkReply::finished, this, &FileDownload::replyFinished);
@@ -85,15 +86,26 @@ private:
         return !status.isValid() || (code >= 200 && code < 300);
     }
 
-    // Aborted from the event loop: aborting inside the reply's own signals upsets its bookkeeping.
-    void fail()
+    // The reply is stopped at once, so that no more bytes arrive; its end is
+    // reported from the event loop, as the caller may end this object meanwhile.
+    void fail(DownloadResult result = DownloadResult::DownloadFailed)
     {
-        m_failed = true;
-        if (m_aborting || !m_reply)
+        if (!m_reply)
             return;
-        m_aborting = true;
-        QMetaObject::invokeMethod(
-            m_reply, [r = m_reply] { if (!r->isFinished()) r->abort(); }, Qt::QueuedConnection);
+        dropReply();
+        QMetaObject::invokeMethod(this, [this, result] { finish(result); }, Qt::QueuedConnection);
+    }
+
+    // Our signals go first: the abort reports the reply's end, which is not ours to report.
+    void dropReply()
+    {
+        QNetworkReply *reply = std::exchange(m_reply, nullptr);
+        if (!reply)
+            return;
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        // The manager is the thread's and outlives this download.
+        reply->deleteLater();
     }
 
     bool isRedirect() const
@@ -119,7 +131,7 @@ private:
             return;
         }
         if (!m_file->write(chunk))
-            fail();
+            fail(DownloadResult::FileFailed);
         else if (m_written)
             m_body.append(chunk);
     }
@@ -127,40 +139,45 @@ private:
     void replyFinished()
     {
         if (m_failed || m_reply->error() != QNetworkReply::NoError || !statusOk())
-            return finish(false);
+            return finish(DownloadResult::DownloadFailed);
         const QByteArray rest = m_reply->readAll();
         m_received += rest.size();
-        if (m_received > DownloadMaxBytes || !m_file->write(rest) || !m_file->commit())
-            return finish(false);
+        if (m_received > DownloadMaxBytes)
+            return finish(DownloadResult::DownloadFailed);
+        // A connection closed before the declared length is no feed.
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && !m_reply->hasRawHeader("Content-Encoding") && m_received < length.toLongLong())
+            return finish(DownloadResult::DownloadFailed);
+        if (!m_file->write(rest) || !m_file->commit())
+            return finish(DownloadResult::FileFailed);
         if (m_written)
             *m_written = m_body + rest;
-        finish(true);
+        finish(DownloadResult::Done);
     }
 
-    void finish(bool ok)
+    void finish(DownloadResult result)
     {
         if (!m_done)
             return;
-        const std::function<void(bool)> done = std::exchange(m_done, nullptr);
-        if (m_reply) {
-            disconnect(m_reply, nullptr, this, nullptr);
-            m_reply = nullptr;
+        const std::function<void(DownloadResult)> done = std::exchange(m_done, nullptr);
+        if (QNetworkReply *reply = std::exchange(m_reply, nullptr)) {
+            disconnect(reply, nullptr, this, nullptr);
+            reply->deleteLater();
         }
         deleteLater();
         // Last: the caller may end the context, and this object with it.
-        done(ok);
+        done(result);
     }
 
     QString m_path;
     std::unique_ptr<PrivateFileReplacement> m_file;
-    std::function<void(bool)> m_done;
+    std::function<void(DownloadResult)> m_done;
     int m_timeoutMs;
     QByteArray *m_written;
     QByteArray m_body;
     QNetworkReply *m_reply = nullptr;
     qint64 m_received = 0;
     bool m_failed = false;
-    bool m_aborting = false;
 };
 
 } // namespace
@@ -168,22 +185,30 @@ private:
 void DownloadToFileInBackground(const QString &url, const QString &path, int timeoutMs, QObject *context,
                                 std::function<void(bool)> done)
 {
-    (new FileDownload(path, timeoutMs, context, std::move(done), nullptr))->start(url);
+    (new FileDownload(path, timeoutMs, context,
+                      [done = std::move(done)](DownloadResult result) { done(result == DownloadResult::Done); },
+                      nullptr))
+        ->start(url);
 }
 
-bool DownloadToFile(const QString &url, const QString &path, int timeoutMs, QByteArray *written)
+DownloadResult DownloadToFileWithResult(const QString &url, const QString &path, int timeoutMs, QByteArray *written)
 {
-    std::optional<bool> result;
+    std::optional<DownloadResult> result;
     QEventLoop loop;
     {
         QObject context;
-        (new FileDownload(path, timeoutMs, &context, [&](bool ok) {
-            result = ok;
+        (new FileDownload(path, timeoutMs, &context, [&](DownloadResult end) {
+            result = end;
             loop.quit();
         }, written))->start(url);
         loop.exec();
         // Without a result the application is quitting and ended every loop: the
         // context's end cancels the download.
     }
-    return result.value_or(false);
+    return result.value_or(DownloadResult::DownloadFailed);
+}
+
+bool DownloadToFile(const QString &url, const QString &path, int timeoutMs, QByteArray *written)
+{
+    return DownloadToFileWithResult(url, path, timeoutMs, written) == DownloadResult::Done;
 }

@@ -20,6 +20,12 @@ class QObject;
 // DownloadMaxRedirects times; any other one fails the download.
 bool DownloadToFile(const QString &url, const QString &path, int timeoutMs, QByteArray *written = nullptr);
 
+// The same, telling a local fault (the file could not be made, written or put in
+// place: a read-only folder, a full disk) from a failed download.
+enum class DownloadResult { Done, DownloadFailed, FileFailed };
+DownloadResult DownloadToFileWithResult(const QString &url, const QString &path, int timeoutMs,
+                                        QByteArray *written = nullptr);
+
 // The same without waiting: returns at once, and done(ok) runs later from the
 // event loop. The download belongs to context: destroying it cancels the
 // download, and done is then never called.
@@ -28,5 +34,5 @@ void DownloadToFileInBackground(const QString &url, const QString &path, int tim
 
 inline constexpr int DownloadMaxRedirects = 5;
 
-// Larger bodies are refused: both feeds are a few kilobytes.
+// Larger bodies are refused, as soon as they pass it: both feeds are a few kilobytes.
 inline constexpr qint64 DownloadMaxBytes = 4 * 1024 * 1024;

@@ -1,103 +1,148 @@
 #include "core/net/HttpClient.h"
 
+#include "core/net/ThreadNetwork.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 
-namespace {
-
-// A rate page is a few hundred kilobytes at most; anything larger is a server gone
-// wrong, and a run holds 22 copies of its page until it cuts them.
-constexpr qint64 MaxBodyBytes = 2 * 1024 * 1024;
-
-} // namespace
+#include <memory>
+#include <optional>
 
 HttpClient::HttpClient(int timeoutMs)
-    : m_manager(std::make_unique<QNetworkAccessManager>())
-    , m_timeoutMs(timeoutMs)
+    : m_timeoutMs(timeoutMs)
 {
-    m_manager->setProxy(QNetworkProxy::NoProxy);
-    // Redirects are not followed: a moved page is a failed download.
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 HttpClient::~HttpClient() = default;
 
+namespace {
+
+using Kind = HttpError::Kind;
+
+// The kind of a failure Qt reported, the request's own limits aside.
+Kind KindOfReplyError(QNetworkReply::NetworkError error, bool answered)
+{
+    switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::OperationCanceledError: // the transfer time-out: nothing came for too long
+    case QNetworkReply::TimeoutError:
+        if (!answered)
+            return Kind::NoAnswer;
+        return error == QNetworkReply::RemoteHostClosedError ? Kind::CutShort : Kind::TooSlow;
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return answered ? Kind::CutShort : Kind::BadAnswer;
+    default:
+        return Kind::NoConnection;
+    }
+}
+
+} // namespace
+
 QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery, QDeadlineTimer deadline)
 {
     if (deadline.hasExpired())
-        throw HttpError("Time allowed for the update is over: " + (hostPort + pathAndQuery).toStdString());
+        throw HttpError(Kind::TimeUp, "Time allowed for the update is over: " + (hostPort + pathAndQuery).toStdString());
     const QUrl url(QStringLiteral("http://") + hostPort + pathAndQuery);
     if (!url.isValid() || url.host().isEmpty())
-        throw HttpError("Invalid address: " + url.toString().toStdString());
+        throw HttpError(Kind::NoConnection, "Invalid address: " + url.toString().toStdString());
+    const std::string where = url.toString().toStdString();
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("text/html, */*"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/html"));
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(timeoutMs());
 
-    std::unique_ptr<QNetworkReply> reply(m_manager->get(request));
-    bool tooLarge = false;
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [&reply, &tooLarge](qint64 received, qint64 total) {
-                         if (!tooLarge && (received > MaxBodyBytes || total > MaxBodyBytes)) {
-                             tooLarge = true;
-                             // Not from within the reply's own signal: queued to the loop below.
-                             QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
-                         }
-                     });
+    std::unique_ptr<QNetworkReply> reply(ThreadNetworkManager(NetworkUse::Pages).get(request));
+    // Set before the first bytes arrive: Qt's HTTP thread then holds no more than
+    // this ahead of us, whatever the server sends.
+    reply->setReadBufferSize(NetworkReadBufferBytes);
+
+    // The reply is stopped the moment a limit is passed; the first reason wins.
+    std::optional<Kind> ownEnd;
+    auto stop = [&reply, &ownEnd](Kind why) {
+        if (ownEnd)
+            return;
+        ownEnd = why;
+        reply->abort();
+    };
+
+    QByteArray body;
+    bool answered = false;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
+        answered = true;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > MaxBodyBytes)
+            stop(Kind::TooLarge);
+        else if (length.isValid())
+            body.reserve(qsizetype(length.toLongLong()));
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+        answered = true;
+        // Checked before the bytes are taken: the body never grows past the limit.
+        if (body.size() + reply->bytesAvailable() > MaxBodyBytes)
+            return stop(Kind::TooLarge);
+        body += reply->readAll();
+    });
+
     // This thread has no event loop of its own; the reply needs one to progress.
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // The transfer time-out only watches inactivity; a server that trickles its page
     // would otherwise hold the run, and a closing window waiting for it, for good.
-    bool tooSlow = false;
-    bool pastDeadline = false;
     const qint64 ownLimit = 4 * qint64(timeoutMs());
     const qint64 remaining = deadline.remainingTime(); // -1: forever
     const bool deadlineFirst = remaining >= 0 && remaining < ownLimit;
     QTimer::singleShot(std::chrono::milliseconds(deadlineFirst ? remaining : ownLimit), &loop,
-                       [&reply, &tooSlow, &pastDeadline, deadlineFirst] {
-                           (deadlineFirst ? pastDeadline : tooSlow) = true;
-                           reply->abort();
-                       });
+                       [&stop, deadlineFirst] { stop(deadlineFirst ? Kind::TimeUp : Kind::TooSlow); });
     // A worker asked to stop (the window is closing) gives up the download under
     // way at once rather than when the server is done with it.
-    bool interrupted = false;
     QTimer stopWatch;
     stopWatch.setInterval(50);
-    QObject::connect(&stopWatch, &QTimer::timeout, &loop, [&reply, &interrupted] {
-        if (QThread::currentThread()->isInterruptionRequested()) {
-            interrupted = true;
-            reply->abort();
-        }
+    QObject::connect(&stopWatch, &QTimer::timeout, &loop, [&stop] {
+        if (QThread::currentThread()->isInterruptionRequested())
+            stop(Kind::Stopped);
     });
     stopWatch.start();
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     stopWatch.stop();
 
-    if (tooLarge)
-        throw HttpError("Response too large: " + url.toString().toStdString());
-    if (tooSlow)
-        throw HttpError("Response too slow: " + url.toString().toStdString());
-    if (interrupted)
-        throw HttpError("Stopped: " + url.toString().toStdString());
-    if (pastDeadline)
-        throw HttpError("Time allowed for the update is over: " + url.toString().toStdString());
+    if (ownEnd) {
+        switch (*ownEnd) {
+        case Kind::TooLarge: throw HttpError(Kind::TooLarge, "Response too large: " + where);
+        case Kind::TooSlow: throw HttpError(Kind::TooSlow, "Response too slow: " + where);
+        case Kind::Stopped: throw HttpError(Kind::Stopped, "Stopped: " + where);
+        default: throw HttpError(Kind::TimeUp, "Time allowed for the update is over: " + where);
+        }
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answered = answered || status > 0;
     if (reply->error() != QNetworkReply::NoError) {
-        // A 4xx/5xx answer is reported as an error too; the status is checked below either way.
-        throw HttpError(reply->errorString().toStdString(), status);
+        // A 4xx/5xx answer is reported as an error too: its status says more than the error.
+        if (status > 0 && (status < 200 || status > 299))
+            throw HttpError(Kind::Status, "HTTP status " + std::to_string(status) + ": " + where, status);
+        throw HttpError(KindOfReplyError(reply->error(), answered), reply->errorString().toStdString() + ": " + where);
     }
     if (status < 200 || status > 299)
-        throw HttpError("HTTP status " + std::to_string(status) + ": " + url.toString().toStdString(), status);
-    return reply->readAll();
+        throw HttpError(Kind::Status, "HTTP status " + std::to_string(status) + ": " + where, status);
+    if (body.size() + reply->bytesAvailable() > MaxBodyBytes)
+        throw HttpError(Kind::TooLarge, "Response too large: " + where);
+    body += reply->readAll();
+    // A connection closed before the declared length is no page, whatever Qt made of
+    // it. Only an unencoded body's length can be compared with what arrived.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && !reply->hasRawHeader("Content-Encoding") && body.size() < length.toLongLong())
+        throw HttpError(Kind::CutShort, "Body cut short (" + std::to_string(body.size()) + " of "
+                                            + std::to_string(length.toLongLong()) + " bytes): " + where);
+    return body;
 }

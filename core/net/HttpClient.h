@@ -4,26 +4,44 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
-#include <memory>
 #include <stdexcept>
 #include <string>
-
-class QNetworkAccessManager;
 
 // A failed download: no connection, a time-out, or a status other than success.
 class HttpError : public std::runtime_error
 {
 public:
-    explicit HttpError(const std::string &what, int status = 0) : std::runtime_error(what), m_status(status) {}
-    // The server's answer when it gave one (404, 500, ...); 0 when none came.
+    // Why, as far as the user is told (DownloadFailureWords).
+    enum class Kind {
+        NoConnection, // refused, unknown host, bad address
+        NoAnswer,     // connected, but no answer came (closed or silent)
+        BadAnswer,    // an answer that is not HTTP
+        CutShort,     // the body ended before its declared or delimited end
+        Status,       // an answer other than 2xx; status() says which
+        TooLarge,     // the body passed the size limit
+        TooSlow,      // the body stopped coming, or trickled past the request's own limit
+        TimeUp,       // the time allowed for the whole run is over
+        Stopped,      // the thread was asked to stop
+    };
+
+    // Kind Status when a status is given, NoConnection otherwise.
+    explicit HttpError(const std::string &what, int status = 0)
+        : HttpError(status > 0 ? Kind::Status : Kind::NoConnection, what, status) {}
+    HttpError(Kind kind, const std::string &what, int status = 0)
+        : std::runtime_error(what), m_kind(kind), m_status(status) {}
+    Kind kind() const { return m_kind; }
+    // The server's answer of a Status failure (404, 500, ...); 0 for every other kind.
     int status() const { return m_status; }
 
 private:
+    Kind m_kind;
     int m_status;
 };
 
-// Plain-HTTP GETs for one run, used only on the thread that created it; its
-// requests share one kept-alive connection per host.
+// Plain-HTTP GETs, used only on the thread that created the client. Every client
+// of a thread shares that thread's network manager (ThreadNetworkManager), so
+// requests share one kept-alive connection per host and a client costs nothing
+// to make or to end. A body is held to MaxBodyBytes as it arrives.
 class HttpClient
 {
 public:
@@ -40,7 +58,9 @@ public:
 
     int timeoutMs() const { return m_timeoutMs; }
 
+    // A rate page is a few hundred kilobytes at most; anything larger is a server gone wrong.
+    static constexpr qint64 MaxBodyBytes = 2 * 1024 * 1024;
+
 private:
-    std::unique_ptr<QNetworkAccessManager> m_manager;
     int m_timeoutMs;
 };

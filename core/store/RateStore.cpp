@@ -17,7 +17,10 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -404,11 +407,50 @@ void RateStore::WriteTime(QStringView section, QStringView key, QTime time)
 
 RateStoreSnapshot RateStore::Snapshot() const
 {
-    RateStoreSnapshot snapshot;
     std::optional<QByteArray> data = readFile(m_path);
-    if (!data)
-        return snapshot;
-    snapshot.m_data = std::move(*data);
+    return data ? RateStoreSnapshot(std::move(*data)) : RateStoreSnapshot();
+}
+
+RateStoreSnapshot RateStore::CheckedSnapshot() const
+{
+    const auto refused = [this](const QString &why) {
+        throw StoreReadError(QStringLiteral("Kur deposu okunamıyor: %1 (%2).")
+                                 .arg(QDir::toNativeSeparators(m_path), why)
+                                 .toStdString());
+    };
+    const QByteArray native = QFile::encodeName(m_path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return {};
+        refused(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (S_ISDIR(st.st_mode))
+        refused(QStringLiteral("yerinde bir klasör var"));
+    if (S_ISLNK(st.st_mode))
+        refused(QStringLiteral("yerinde bir bağlantı var"));
+    if (PrivateFileStateOf(m_path) != PrivateFileState::Usable)
+        refused(QStringLiteral("bu kullanıcının sıradan bir dosyası değil"));
+    std::optional<QByteArray> data = readFile(m_path);
+    if (data)
+        return RateStoreSnapshot(std::move(*data));
+    // Why, from a read of our own: the reader above keeps no reason.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int why = fd < 0 ? errno : 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (why == ENOENT)
+        return {}; // removed meanwhile: a store never written
+    if (why == EACCES || why == EPERM)
+        refused(QStringLiteral("okuma izni yok"));
+    refused(QStringLiteral("okuma hatası") + (why ? QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(why)) : QString()));
+    return {};
+}
+
+RateStoreSnapshot::RateStoreSnapshot(QByteArray data)
+    : m_data(std::move(data))
+{
+    RateStoreSnapshot &snapshot = *this;
     const QByteArrayView all(snapshot.m_data);
     const std::vector<Line> lines = splitLines(all);
     snapshot.m_entries.reserve(qsizetype(lines.size()));
@@ -440,7 +482,6 @@ RateStoreSnapshot RateStore::Snapshot() const
         }
     }
     close();
-    return snapshot;
 }
 
 const RateStoreSnapshot::Entry *RateStoreSnapshot::find(QStringView section, QStringView key) const

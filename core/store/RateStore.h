@@ -16,6 +16,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A store that is there but cannot be read; what() is a Turkish sentence (UTF-8)
+// naming the file and why.
+class StoreReadError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class RateStoreSnapshot;
 class RateStoreEdit;
 
@@ -42,6 +50,11 @@ public:
 
     // One read of the whole file for callers that read many keys at once.
     RateStoreSnapshot Snapshot() const;
+    // The same for callers that must not take an unreadable store for an empty
+    // one: a missing file is an empty store, but anything at the name that cannot
+    // be read (no permission, a folder or a link in its place, someone else's
+    // file, an I/O error) throws StoreReadError.
+    RateStoreSnapshot CheckedSnapshot() const;
 
     // Reads and writes of one run against the file as it stands under the write
     // lock; all the writes reach the file together, in one replacement, when edit
@@ -56,12 +69,14 @@ private:
 class RateStoreSnapshot
 {
 public:
+    RateStoreSnapshot() = default; // an empty store
     double ReadFloat(QStringView section, QStringView key, double defaultValue) const;
     long double ReadLongDouble(QStringView section, QStringView key, long double defaultValue) const;
     QString ReadString(QStringView section, QStringView key, const QString &defaultValue = {}) const;
 
 private:
     friend class RateStore;
+    explicit RateStoreSnapshot(QByteArray data);
     // A key line of the file: offsets into m_data. Building them allocates
     // nothing per key, which keeps one snapshot cheaper than a dozen reads.
     struct Entry

@@ -10,11 +10,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QPointer>
 #include <QTreeWidget>
 
 #include <exception>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,17 +44,19 @@ public:
     Q_DISABLE_COPY_MOVE(WaitCursor)
 };
 
-// The feed copy lives only for one update.
-class FileRemover final
+// Copies of killed programs: an update is over within four time-outs.
+void RemoveOldFeedCopies(const QString &folder)
 {
-public:
-    explicit FileRemover(QString path) : m_path(std::move(path)) {}
-    ~FileRemover() { QFile::remove(m_path); }
-    Q_DISABLE_COPY_MOVE(FileRemover)
-
-private:
-    QString m_path;
-};
+    const qint64 old = QDateTime::currentSecsSinceEpoch() - 600;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("temp.serbest.*")}, QDir::Files | QDir::System | QDir::Hidden)) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat st {};
+        // The link itself is aged and removed, never its target.
+        if (::lstat(path.constData(), &st) == 0 && qint64(st.st_mtime) < old)
+            ::unlink(path.constData());
+    }
+}
 
 class TFuelTab final : public QObject
 {
@@ -105,19 +113,25 @@ private:
         m_list->clear();
         m_list->setAccessibleDescription({});
         try {
-            const QString path = TempFolderPath() + QStringLiteral("temp.serbest.xml");
+            const QString folder = TempFolderPath();
             const int city = m_city->currentIndex();
             const QString url = FuelFeedUrl(m_form.environment().fuelHost, city);
             WaitCursor cursor;
-            FileRemover remover(path);
-            if (!DownloadToFile(url, path, m_form.environment().downloadTimeoutMs))
-                return QStringLiteral("İnternet Bağlantınızda Bir Problem Var !");
-            QFile file(path);
-            if (!file.exists())
-                return QStringLiteral("Birim Başlıkları Alınamadı!");
-            if (!file.open(QIODevice::ReadOnly))
-                return file.errorString();
-            const FuelFeed feed = ReadFuelFeed(file.read(DownloadMaxBytes));
+            RemoveOldFeedCopies(folder);
+            // The copy is this update's own: a new name, made by exclusive create, that
+            // no other window or program uses, removed (as a name, never through a link)
+            // at the end. The feed is read from the bytes downloaded, never from the file.
+            QTemporaryFile copy(folder + QStringLiteral("temp.serbest.XXXXXX.xml"));
+            if (!copy.open())
+                return localFileFault(folder);
+            copy.close();
+            QByteArray body;
+            switch (DownloadToFileWithResult(url, copy.fileName(), m_form.environment().downloadTimeoutMs, &body)) {
+            case DownloadResult::Done: break;
+            case DownloadResult::FileFailed: return localFileFault(folder);
+            case DownloadResult::DownloadFailed: return QStringLiteral("İnternet Bağlantınızda Bir Problem Var !");
+            }
+            const FuelFeed feed = ReadFuelFeed(body);
             if (!feed.ok())
                 return feed.error;
             fill(feed.rows);
@@ -128,6 +142,13 @@ private:
             return QString::fromUtf8(e.what());
         }
         return {};
+    }
+
+    // The download may have been fine: the fault is on this computer.
+    static QString localFileFault(const QString &folder)
+    {
+        return QStringLiteral("Yakıt fiyatları dosyaya yazılamadı: %1 (disk dolu ya da klasöre yazılamıyor olabilir)")
+            .arg(QDir::toNativeSeparators(folder.chopped(1)));
     }
 
     void fill(const QList<FuelRow> &rows)

@@ -31,12 +31,15 @@ double restoreDefault(int source, bool buy, int row)
 
 void RestoreStoredRates(TFormMain &form)
 {
-    // One access for everything shown here; a folder that cannot be used safely
-    // shows the defaults and the start goes on.
+    // One access for everything shown here. A folder that cannot be used safely, or
+    // a store that is there but cannot be read, shows the defaults and the start
+    // goes on, but every tab's line says why: zeros are not the stored figures.
     RateStoreSnapshot store;
+    QString unreadable;
     try {
-        store = RateStore::Default().Snapshot();
-    } catch (const std::exception &) {
+        store = RateStore::Default().CheckedSnapshot();
+    } catch (const std::exception &e) {
+        unreadable = QString::fromUtf8(e.what());
     }
 
     const QChar decimalSep = DecimalSeparator();
@@ -64,6 +67,8 @@ void RestoreStoredRates(TFormMain &form)
         const QString stamp = Sources::At(source).stamp();
         figures.stamp = QStringLiteral("Son Güncelleme Tarihi : ") + store.ReadString(stamp, u"Tarih")
                         + QStringLiteral(" Saat : ") + store.ReadString(stamp, u"Saat");
+        if (!unreadable.isEmpty())
+            figures.failure = unreadable;
     }
 
     // The twelve calculators from the same snapshot.

@@ -20,6 +20,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -38,6 +44,18 @@ struct Outcome
         return doc.object();
     }
 };
+
+// As in the store's fault tests: this thread alone stops passing over file permissions.
+bool dropFilePermissionOverride()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -339,8 +357,15 @@ private slots:
         QVERIFY2(table.out.contains(QRegularExpression(u"TRY  Türk Lirası +4\\.000\\n"_s)), qPrintable(table.out));
         QVERIFY(table.out.contains(QRegularExpression(u"JPY  Japon Yeni +16\\.000\\n"_s)));
 
-        // A source never updated: the window's defaults, and a warning.
-        QVERIFY(cli({u"convert"_s, u"1"_s, u"usd"_s, u"--source"_s, u"akbank"_s}).err.contains(u"Uyarı"_s));
+        // No sum from built-in rates: a source never updated, or without the asked currency.
+        const Outcome never = cli({u"convert"_s, u"1"_s, u"usd"_s, u"--source"_s, u"akbank"_s});
+        QCOMPARE(never.status, int(Cli::SourceFailed));
+        QCOMPARE(never.out, QString());
+        QCOMPARE(never.err, u"AkBank için saklanmış kur yok: önce \"tarvena-cli update akbank\" çalıştırın.\n"_s);
+        const Outcome noGbp = cli({u"convert"_s, u"1"_s, u"gbp"_s});
+        QCOMPARE(noGbp.status, int(Cli::SourceFailed));
+        QCOMPARE(noGbp.out, QString());
+        QVERIFY2(noGbp.err.startsWith(u"Serbest Piyasa için saklanmış GBP kuru yok"_s), qPrintable(noGbp.err));
     }
 
     // The cheapest place to buy and the dearest to sell; the bulletin is only a reference.
@@ -370,8 +395,65 @@ private slots:
         // Nothing stored at all: said, and nothing marked.
         QFile::remove(storeFile());
         const Outcome empty = cli({u"best"_s, u"eur"_s, u"--json"_s});
-        QVERIFY(empty.json().value(u"bestBuy").toArray().isEmpty());
-        QVERIFY(empty.err.contains(u"tarvena-cli update"_s));
+        QCOMPARE(empty.status, int(Cli::SourceFailed));
+        QCOMPARE(empty.out, QString());
+        QCOMPARE(empty.err, u"Saklanmış EUR kuru yok: önce \"tarvena-cli update\" çalıştırın.\n"_s);
+    }
+
+    void unreadableStore_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a folder in its place") << true << u"yerinde bir klasör var"_s;
+        QTest::newRow("no read permission") << false << u"okuma izni yok"_s;
+    }
+
+    // A store that is there but cannot be read is never taken for an empty one.
+    void unreadableStore()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, why);
+        const QByteArray bytes = "[Serbest Piyasa Al\xFD\xFE]\r\nUSD=40\r\n[SerbestPiyasa Son G\xFCncelleme]\r\n"
+                                 "Tarih=07.12.2026\r\nSaat=11:30:00\r\n";
+        if (folder) {
+            QVERIFY(QDir().mkdir(storeFile()));
+        } else {
+            writeFile(storeFile(), bytes);
+            QVERIFY(QFile::setPermissions(storeFile(), {}));
+        }
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(storeFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QDir().rmdir(storeFile());
+        });
+        const QList<QStringList> commands{{u"show"_s, u"serbest"_s}, {u"convert"_s, u"100"_s, u"usd"_s},
+                                          {u"best"_s, u"usd"_s, u"--json"_s}};
+        QList<Outcome> outcomes;
+        bool dropped = false;
+        bool readable = false;
+        // Root reads any file: the commands run on a thread that has given up that right.
+        std::thread worker([&] {
+            dropped = dropFilePermissionOverride();
+            readable = !folder && QFile(storeFile()).open(QIODevice::ReadOnly);
+            if (!dropped || readable)
+                return;
+            for (const QStringList &args : commands)
+                outcomes << cli(args);
+        });
+        worker.join();
+        if (!folder && (!dropped || readable))
+            QSKIP("cannot take away this process's right to read every file");
+        for (const Outcome &o : outcomes) {
+            QCOMPARE(o.status, int(Cli::StoreUnusable));
+            QCOMPARE(o.out, QString());
+            QCOMPARE(o.err, u"Kur deposu okunamıyor: %1 (%2).\n"_s.arg(storeFile(), why));
+        }
+        QCOMPARE(outcomes.size(), commands.size());
+        if (!folder) {
+            QFile::setPermissions(storeFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile f(storeFile());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), bytes);
+        }
     }
 
     void fuel()

@@ -59,6 +59,10 @@ private:
         const TestHttpResponse response = m_owner->respond(request);
         const bool close = request.headers.value("connection").toLower() == "close";
 
+        auto chunkedHeader = [&] {
+            return "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\nContent-Type: " + response.contentType
+                + "\r\nTransfer-Encoding: chunked\r\nConnection: keep-alive\r\n\r\n";
+        };
         auto header = [&](qsizetype length, bool withLength) {
             QByteArray h = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
             h += "Content-Type: " + response.contentType + "\r\n";
@@ -105,13 +109,34 @@ private:
             m_stalled = true;
             return false;
         }
+        case TestHttpResponse::Mode::CutChunks:
+            m_socket->write(chunkedHeader() + QByteArray::number(response.body.size() * 2, 16) + "\r\n" + response.body);
+            m_socket->disconnectFromHost();
+            return false;
+        case TestHttpResponse::Mode::EndlessChunks: {
+            m_socket->write(chunkedHeader());
+            const QByteArray data = response.body.isEmpty() ? QByteArray(64 * 1024, 'x') : response.body;
+            const QByteArray chunk = QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+            auto *timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this, chunk, size = data.size()] {
+                while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < (1 << 20)) {
+                    m_socket->write(chunk);
+                    m_owner->addEndlessBytes(size);
+                }
+            });
+            timer->start(1);
+            m_stalled = true;
+            return false;
+        }
         case TestHttpResponse::Mode::Endless: {
             m_socket->write(header(0, false));
             const QByteArray chunk = response.body.isEmpty() ? QByteArray(4096, 'x') : response.body;
             auto *timer = new QTimer(this);
             connect(timer, &QTimer::timeout, this, [this, chunk] {
-                if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < (1 << 20))
+                if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < (1 << 20)) {
                     m_socket->write(chunk);
+                    m_owner->addEndlessBytes(chunk.size());
+                }
             });
             timer->start(1);
             m_stalled = true;
@@ -246,4 +271,16 @@ int TestHttpServer::newConnection()
 {
     QMutexLocker lock(&m_mutex);
     return ++m_connections;
+}
+
+void TestHttpServer::addEndlessBytes(qint64 bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_endlessBytes += bytes;
+}
+
+qint64 TestHttpServer::endlessBytesSent() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_endlessBytes;
 }

@@ -31,6 +31,8 @@ struct TestHttpResponse
         LongerBody, // announce half the body's length, send all of it
         Endless,    // no length, send body bytes until the client goes away
         Trickle,    // announce the body's length, then send one byte every 100 ms
+        EndlessChunks, // chunked, chunks of the body (64 KiB when empty) as fast as taken, never a last one
+        CutChunks,  // chunked, the body in one chunk announced at twice its length, then close
     };
     int status = 200;
     QByteArray body;
@@ -59,12 +61,15 @@ public:
 
     QList<TestHttpRequest> requests() const;
     int connectionCount() const;
+    // Body bytes sent by the Endless and EndlessChunks modes so far, all connections.
+    qint64 endlessBytesSent() const;
     void clearRecords();
 
     // Called on the server's thread.
     TestHttpResponse respond(const TestHttpRequest &request);
     void record(const TestHttpRequest &request);
     int newConnection();
+    void addEndlessBytes(qint64 bytes);
 
 private:
     mutable QMutex m_mutex;
@@ -72,6 +77,7 @@ private:
     Handler m_handler;
     QList<TestHttpRequest> m_requests;
     int m_connections = 0;
+    qint64 m_endlessBytes = 0;
     quint16 m_port = 0;
     struct Thread;
     std::unique_ptr<Thread> m_thread;

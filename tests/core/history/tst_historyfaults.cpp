@@ -18,6 +18,8 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -254,6 +256,55 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QVERIFY(notice.contains(aside.first()));
         QCOMPARE(fileBytes(QFileInfo(path).absolutePath() + u'/' + aside.first()), before);
+    }
+
+    // Two programs meet one damaged file: the first puts it aside and begins a sound
+    // history at the path before the second gets to its own rename. The second
+    // renames nothing: it finds the sound history there and appends to it.
+    void soundHistoryThatReplacedTheDamagedOneStays()
+    {
+        const QString path = newPath();
+        const QString folder = QFileInfo(path).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(path, QByteArray("SQLite format 3", 16) + QByteArray(4080, '\x5a'));
+        const QString sound = folder + u"/other.sqlite"_s;
+        {
+            History other(sound);
+            QCOMPARE(other.Append(made(0, 30), at(0)), History::Appended::Added);
+        }
+        QVERIFY(!QFile::exists(sound + u"-wal"_s));
+
+        // Holding the folder's lock as the first program would while renaming.
+        const int lock = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(lock >= 0);
+        QCOMPARE(::flock(lock, LOCK_EX), 0);
+        struct stat folderStat {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &folderStat), 0);
+
+        History::Appended appended = History::Appended::Ignored;
+        QString notice;
+        std::thread second([&] {
+            History history(path);
+            appended = history.Append(made(1, 40), at(1));
+            notice = history.takeNotice();
+        });
+        // The second program has found the damage and waits to put it aside.
+        const QByteArray waiting = ":" + QByteArray::number(quint64(folderStat.st_ino)) + " ";
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (const QByteArray &line : fileBytes(u"/proc/locks"_s).split('\n'))
+                if (line.contains("-> FLOCK") && line.contains(waiting))
+                    return true;
+            return false;
+        }(), 30000);
+        QCOMPARE(::rename(QFile::encodeName(sound).constData(), QFile::encodeName(path).constData()), 0);
+        ::close(lock);
+        second.join();
+
+        QCOMPARE(appended, History::Appended::Added);
+        QVERIFY2(!notice.contains(u"kenara alındı"_s), qPrintable(notice));
+        QCOMPARE(asideFiles(path), QStringList());
+        History reader(path);
+        QCOMPARE(usdBuys(reader), (QStringList{u"31.0000"_s, u"41.0000"_s}));
     }
 
     // A disk that fills up: paused, what is stored stays readable, and the runs

@@ -5,8 +5,10 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(TestHttpResponse::Mode)
+Q_DECLARE_METATYPE(HttpError::Kind)
 
 class TestHttpClient : public QObject
 {
@@ -66,6 +68,66 @@ private slots:
         QVERIFY2(error.startsWith(u"Stopped"), qPrintable(error));
     }
 
+    // The same while the server pours an endless chunked body, large enough to be
+    // still under way: the thread, and its network manager with it, end once asked.
+    void interruptionCutsAPouringDownload()
+    {
+        TestHttpServer server;
+        TestHttpResponse pour;
+        pour.mode = TestHttpResponse::Mode::EndlessChunks;
+        pour.body = QByteArray(16, 'p'); // small chunks: the 2 MB limit is far off
+        server.setResponse("/banka", pour);
+        std::optional<HttpError::Kind> kind;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            HttpClient client(60000);
+            try {
+                client.Get(server.hostPort(), QStringLiteral("/banka"));
+            } catch (const HttpError &e) {
+                kind = e.kind();
+            }
+        }));
+        thread->start();
+        QTRY_VERIFY(server.endlessBytesSent() > 0);
+        thread->requestInterruption();
+        QVERIFY(thread->wait(30000));
+        QCOMPARE(kind, HttpError::Kind::Stopped);
+    }
+
+    // Clients of one thread share its manager, and with it the kept-alive
+    // connection: a run costs no manager of its own.
+    void clientsOfAThreadShareTheConnection()
+    {
+        TestHttpServer server;
+        server.setPage("/banka", "sayfa");
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            for (int run = 0; run < 3; ++run) {
+                HttpClient client;
+                client.Get(server.hostPort(), QStringLiteral("/banka"));
+            }
+        }));
+        thread->start();
+        QVERIFY(thread->wait(30000));
+        QCOMPARE(server.requests().size(), 3);
+        QCOMPARE(server.connectionCount(), 1);
+    }
+
+    void passedDeadlineIsTimeUp()
+    {
+        TestHttpServer server;
+        TestHttpResponse stall;
+        stall.mode = TestHttpResponse::Mode::Stall;
+        server.setResponse("/banka", stall);
+        HttpClient client(60000);
+        for (const int ms : {0, 300}) {
+            try {
+                client.Get(server.hostPort(), QStringLiteral("/banka"), QDeadlineTimer(ms));
+                QFAIL("no failure");
+            } catch (const HttpError &e) {
+                QCOMPARE(e.kind(), HttpError::Kind::TimeUp);
+            }
+        }
+    }
+
     // A run downloads its page 22 times; one kept-alive connection serves them all.
     void runOfDownloadsUsesOneConnection()
     {
@@ -108,16 +170,22 @@ private slots:
         QTest::addColumn<TestHttpResponse::Mode>("mode");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<HttpError::Kind>("kind");
         using M = TestHttpResponse::Mode;
-        QTest::newRow("404") << M::Normal << 404 << QByteArray("not found");
-        QTest::newRow("500") << M::Normal << 500 << QByteArray("error");
-        QTest::newRow("redirect not followed") << M::Normal << 301 << QByteArray();
-        QTest::newRow("closed without answer") << M::CloseEarly << 200 << QByteArray();
-        QTest::newRow("stalled") << M::Stall << 200 << QByteArray();
-        QTest::newRow("garbage") << M::Garbage << 200 << QByteArray();
-        QTest::newRow("cut body") << M::CutBody << 200 << QByteArray(10000, 'a');
-        QTest::newRow("endless body") << M::Endless << 200 << QByteArray(256 * 1024, 'z');
-        QTest::newRow("trickled body") << M::Trickle << 200 << QByteArray(1000, 't');
+        using K = HttpError::Kind;
+        QTest::newRow("404") << M::Normal << 404 << QByteArray("not found") << K::Status;
+        QTest::newRow("500") << M::Normal << 500 << QByteArray("error") << K::Status;
+        QTest::newRow("redirect not followed") << M::Normal << 301 << QByteArray() << K::Status;
+        QTest::newRow("closed without answer") << M::CloseEarly << 200 << QByteArray() << K::NoAnswer;
+        QTest::newRow("stalled") << M::Stall << 200 << QByteArray() << K::NoAnswer;
+        QTest::newRow("garbage") << M::Garbage << 200 << QByteArray() << K::NoAnswer; // Qt: closed, no answer
+        QTest::newRow("cut body") << M::CutBody << 200 << QByteArray(10000, 'a') << K::CutShort;
+        QTest::newRow("cut body, tiny") << M::CutBody << 200 << QByteArray("5.4944") << K::CutShort;
+        QTest::newRow("endless body") << M::Endless << 200 << QByteArray(256 * 1024, 'z') << K::TooLarge;
+        QTest::newRow("endless chunks") << M::EndlessChunks << 200 << QByteArray() << K::TooLarge;
+        QTest::newRow("endless small chunks") << M::EndlessChunks << 200 << QByteArray(100, 's') << K::TooLarge;
+        QTest::newRow("declared too large") << M::Normal << 200 << QByteArray(3 * 1024 * 1024, 'L') << K::TooLarge;
+        QTest::newRow("trickled body") << M::Trickle << 200 << QByteArray(1000, 't') << K::TooSlow;
     }
 
     void failures()
@@ -125,6 +193,7 @@ private slots:
         QFETCH(TestHttpResponse::Mode, mode);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
+        QFETCH(HttpError::Kind, kind);
         TestHttpServer server;
         TestHttpResponse response;
         response.mode = mode;
@@ -136,7 +205,13 @@ private slots:
         server.setPage("/tasindi", "moved here");
 
         HttpClient client(700);
-        QVERIFY_THROWS_EXCEPTION(HttpError, client.Get(server.hostPort(), QStringLiteral("/banka")));
+        try {
+            client.Get(server.hostPort(), QStringLiteral("/banka"));
+            QFAIL("no failure");
+        } catch (const HttpError &e) {
+            QVERIFY2(e.kind() == kind, e.what());
+            QCOMPARE(e.status(), kind == HttpError::Kind::Status ? status : 0);
+        }
         // The client is still usable after a failure.
         QCOMPARE(client.Get(server.hostPort(), QStringLiteral("/tasindi")), QByteArray("moved here"));
         if (status == 301)
@@ -161,7 +236,12 @@ private slots:
             hostPort = server.hostPort();
         }
         HttpClient client;
-        QVERIFY_THROWS_EXCEPTION(HttpError, client.Get(hostPort, QStringLiteral("/banka")));
+        try {
+            client.Get(hostPort, QStringLiteral("/banka"));
+            QFAIL("no failure");
+        } catch (const HttpError &e) {
+            QCOMPARE(e.kind(), HttpError::Kind::NoConnection);
+        }
     }
 
     void badAddress()

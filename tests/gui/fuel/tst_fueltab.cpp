@@ -20,6 +20,10 @@
 
 #include <optional>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray fixture(const char *name)
@@ -40,6 +44,29 @@ QString deadHostPort()
 }
 
 using Rows = QList<FuelRow>;
+
+// Sets, for the calling thread only, whether root passes over file permissions;
+// the right stays permitted, so it can be taken back.
+bool overrideFilePermissions(bool on)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        if (on)
+            data[cap / 32].effective |= 1u << (cap % 32);
+        else
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// The feed copies in the folder, by name.
+QStringList feedCopies()
+{
+    return QDir(TempFolderPath()).entryList({QStringLiteral("*serbest*")}, QDir::Files | QDir::System | QDir::Hidden);
+}
 
 } // namespace
 
@@ -288,6 +315,139 @@ private slots:
         press(form);
         QCOMPARE(m_boxes, QStringList{QStringLiteral("İnternet Bağlantınızda Bir Problem Var !")});
         QVERIFY(!QFile::exists(copyPath()));
+    }
+
+    // Two windows (or programs) on one folder update at once, the first one's
+    // download ending while the second's is under way: each shows its own city.
+    void twoUpdatesAtOnceKeepTheirOwnCopies()
+    {
+        QSemaphore releaseA, arrivedA, releaseB, arrivedB;
+        TestHttpServer serverA, serverB;
+        const QByteArray feedA = fixture("benzin_unordered.xml");
+        const QByteArray feedB = fixture("benzin_no_description.xml");
+        auto holding = [](QSemaphore &arrived, QSemaphore &release, const QByteArray &feed) {
+            return [&arrived, &release, feed](const TestHttpRequest &) {
+                arrived.release();
+                release.acquire();
+                TestHttpResponse response;
+                response.body = feed;
+                return response;
+            };
+        };
+        serverA.setHandler(holding(arrivedA, releaseA, feedA));
+        serverB.setHandler(holding(arrivedB, releaseB, feedB));
+        TFormMain formA(environment(serverA.hostPort()));
+        TFormMain formB(environment(serverB.hostPort()));
+
+        // A's download is held; B starts meanwhile; A's ends while B waits; then B's.
+        QTimer startB;
+        startB.setInterval(1);
+        connect(&startB, &QTimer::timeout, this, [&] {
+            if (!arrivedA.tryAcquire())
+                return;
+            startB.stop();
+            press(formB); // runs to its end in here, A's download still open below it
+        });
+        QTimer order;
+        order.setInterval(1);
+        bool releasedA = false;
+        connect(&order, &QTimer::timeout, this, [&] {
+            if (!releasedA && arrivedB.tryAcquire()) {
+                releasedA = true;
+                releaseA.release();
+            }
+            if (!releasedA)
+                return;
+            const QDir dir(TempFolderPath());
+            for (const QString &name : feedCopies()) {
+                QFile copy(dir.filePath(name));
+                if (copy.open(QIODevice::ReadOnly) && copy.readAll() == feedA) {
+                    order.stop(); // A's copy is complete: now B's
+                    releaseB.release();
+                }
+            }
+        });
+        startB.start();
+        order.start();
+        press(formA);
+        QCOMPARE(shownRows(formA), (Rows{{"Benzin", "44,05 TL"}, {"İkmal & LPG", "21,90 TL"}, {"Motorin", "42,17 TL"}}));
+        QCOMPARE(shownRows(formB), (Rows{{" Fuel Oil ", " 30,00 TL "}, {"Kalorifer Yakıtı", ""}}));
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(feedCopies(), QStringList());
+    }
+
+    // A link put in place of the copy while the feed downloads is replaced, never
+    // read through or written through, and its target stays as it was.
+    void linkSwappedOntoTheCopyIsNotFollowed()
+    {
+        QSemaphore release, arrived;
+        TestHttpServer server;
+        server.setHandler([&](const TestHttpRequest &) {
+            arrived.release();
+            release.acquire();
+            TestHttpResponse response;
+            response.body = fixture("benzin_unordered.xml");
+            return response;
+        });
+        const QString target = m_tmp.filePath(QStringLiteral("hedef.xml"));
+        const QByteArray targetBytes = fixture("benzin_no_description.xml");
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(targetBytes);
+        }
+        // At the old shared name too: nothing reads it.
+        const QString oldName = TempFolderPath() + QStringLiteral("temp.serbest.xml");
+        QVERIFY(QFile::link(target, oldName));
+        TFormMain form(environment(server.hostPort()));
+        QString swapped;
+        QTimer swap;
+        swap.setInterval(1);
+        connect(&swap, &QTimer::timeout, this, [&] {
+            if (!arrived.tryAcquire())
+                return;
+            swap.stop();
+            for (const QString &name : feedCopies()) {
+                const QString path = TempFolderPath() + name;
+                if (name.endsWith(u".xml") && path != oldName && QFile::remove(path) && QFile::link(target, path))
+                    swapped = path;
+            }
+            release.release();
+        });
+        swap.start();
+        press(form);
+        QVERIFY(!swapped.isEmpty());
+        QCOMPARE(shownRows(form), (Rows{{"Benzin", "44,05 TL"}, {"İkmal & LPG", "21,90 TL"}, {"Motorin", "42,17 TL"}}));
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(!QFileInfo::exists(swapped) && !QFileInfo(swapped).isSymLink());
+        QCOMPARE(QFileInfo(oldName).symLinkTarget(), target);
+        QVERIFY(QFile::remove(oldName));
+        QFile after(target);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), targetBytes);
+        QCOMPARE(feedCopies(), QStringList());
+    }
+
+    // A folder the program cannot write to is said to be one, not blamed on the connection.
+    void unwritableFolderIsNotAConnectionProblem()
+    {
+        TestHttpServer server;
+        server.setPage("/feed/benzin.php", fixture("benzin_unordered.xml"));
+        TFormMain form(environment(server.hostPort()));
+        const QString folder = TempFolderPath().chopped(1);
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto restore = qScopeGuard([&] {
+            overrideFilePermissions(true);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        // Root writes anywhere: this thread gives up that right for the update.
+        if (!overrideFilePermissions(false) || QTemporaryFile(folder + QStringLiteral("/deneme")).open())
+            QSKIP("cannot take away this process's right to write everywhere");
+        press(form);
+        QCOMPARE(m_boxes, QStringList{QStringLiteral("Yakıt fiyatları dosyaya yazılamadı: ") + folder
+                                      + QStringLiteral(" (disk dolu ya da klasöre yazılamıyor olabilir)")});
+        QVERIFY(shownRows(form).isEmpty());
+        QCOMPARE(server.requests().size(), 0);
     }
 
     void secondClickWhileUpdatingDoesNothing()

@@ -4,6 +4,7 @@
 #include "gui/window/FormMain.h"
 #include "gui/window/MessageBox.h"
 #include "core/store/RateStore.h"
+#include "core/store/TempFolder.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -12,9 +13,28 @@
 
 #include <memory>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+// Sets, for the calling thread only, whether root passes over file permissions;
+// the right stays permitted, so it can be taken back.
+bool overrideFilePermissions(bool on)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        if (on)
+            data[cap / 32].effective |= 1u << (cap % 32);
+        else
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
 
 // Sections of the tabs in page order, the gold tab last: written out here apart
 // from the code that reads them.
@@ -77,6 +97,8 @@ private slots:
     void storedTexts();
     void missingSellSection();
     void unsafeTemporaryFolder();
+    void unreadableStore_data();
+    void unreadableStore();
 
 private:
     // Boxes are counted, not shown: the restore never shows one.
@@ -88,6 +110,7 @@ private:
     }
     TImageEdit *edit(const QString &name) const { return m_form->control<TImageEdit>(name); }
     QString labelText(int tab) const { return m_form->control<QLabel>(label(tab))->text(); }
+    QString failureText(int tab) const { return m_form->control<QLabel>(FailureLineName(tab))->text(); }
     void verifyDefaults();
 
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -246,6 +269,56 @@ void TestRestore::unsafeTemporaryFolder()
     blocker.close();
     open();
     verifyDefaults();
+    for (int t = 0; t < 13; ++t)
+        QVERIFY(failureText(t).startsWith(u"Geçici klasör kullanılamıyor: "));
+}
+
+void TestRestore::unreadableStore_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a folder in its place") << true << QStringLiteral("yerinde bir klasör var");
+    QTest::newRow("no read permission") << false << QStringLiteral("okuma izni yok");
+}
+
+// Zeros that look like stored figures are not shown without a word: the window
+// opens with the defaults, and every tab's line says the store cannot be read.
+void TestRestore::unreadableStore()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, why);
+    const QString file = TempFolderPath() + QStringLiteral("Kurlar.INI");
+    QByteArray bytes = "[AkBank Al\xFD\xFE]\r\nUSD=42.1000\r\n";
+    if (folder) {
+        QVERIFY(QDir().mkdir(file));
+    } else {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QVERIFY(QFile::setPermissions(file, {}));
+    }
+    // Root reads any file: the window's thread gives up that right while it opens.
+    const bool dropped = !folder && overrideFilePermissions(false);
+    const auto restore = qScopeGuard([&] {
+        if (dropped)
+            overrideFilePermissions(true);
+    });
+    if (!folder && (!dropped || QFile(file).open(QIODevice::ReadOnly)))
+        QSKIP("cannot take away this process's right to read every file");
+    open();
+    if (dropped)
+        overrideFilePermissions(true);
+    verifyDefaults();
+    const QString line = QStringLiteral("Kur deposu okunamıyor: %1 (%2).").arg(file, why);
+    for (int t = 0; t < 13; ++t)
+        QCOMPARE(failureText(t), line);
+    if (!folder) {
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+    }
 }
 
 QTEST_MAIN(TestRestore)
