@@ -1,12 +1,16 @@
-// One bank update run (22 GETs, cut, trend, 24 store writes) against 22 plain
-// GETs of the same page on one kept-alive connection, and against the same run
-// on a server that closes the connection after every answer.
+// One bank update run (its page downloaded once, read, compared and stored)
+// against ONE plain GET of the same page on a kept-alive connection, the same for
+// a central bank run (its XML bulletin), and the bank run on a server that closes
+// the connection after every answer. Every run must have stored its figures, or
+// the benchmark fails: a failed run can look fast.
 //
 //   bench_bankupdate [runs] [page padding in KiB]
 //
 // Everything stays on 127.0.0.1; the server is started here and stops with the program.
 #include "core/net/HttpClient.h"
 #include "core/update/Update.h"
+
+#include <QDate>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +30,11 @@
 
 namespace {
 
+constexpr int Tcmb = 0;
 constexpr int FreeMarket = 1; // "Serbest Piyasa" in the source table
+const QDate BulletinDate(2024, 5, 15); // the hand-written bulletin's date
+
+int g_failedRuns = 0;
 
 // Answers every GET with the page; keeps the connection or closes it after each answer.
 class PageServer final : public QThread
@@ -91,7 +99,16 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double ReaderRunMs(const PageServer &server, const QString &storePath)
+void Check(const UpdateResult &result, int downloads)
+{
+    if (!result.stored() || result.downloads != downloads) {
+        ++g_failedRuns;
+        std::fprintf(stderr, "a run of source %d did not store its figures with %d download(s): %s\n", result.source,
+                     downloads, qPrintable(result.error));
+    }
+}
+
+double ReaderRunMs(const PageServer &server, const QString &storePath, int source = FreeMarket)
 {
     HttpClient client;
     RunContext context;
@@ -100,10 +117,13 @@ double ReaderRunMs(const PageServer &server, const QString &storePath)
     };
     context.hostPort = server.hostPort();
     context.storePath = storePath;
+    context.bulletinDate = BulletinDate;
     QElapsedTimer timer;
     timer.start();
-    RunUpdate(FreeMarket, context);
-    return double(timer.nsecsElapsed()) / 1e6;
+    const UpdateResult result = RunUpdate(source, context);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    Check(result, 1);
+    return ms;
 }
 
 // The run's own work (cutting, trend, store) with the page handed over from memory.
@@ -114,18 +134,33 @@ double OfflineRunMs(const QByteArray &page, const QString &storePath)
     context.storePath = storePath;
     QElapsedTimer timer;
     timer.start();
-    RunUpdate(FreeMarket, context);
-    return double(timer.nsecsElapsed()) / 1e6;
+    const UpdateResult result = RunUpdate(FreeMarket, context);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    Check(result, 1);
+    return ms;
 }
 
-double PlainGetsMs(const PageServer &server)
+// The floor: one GET of the page, the client made for it as a run makes its own.
+double PlainGetMs(const PageServer &server)
 {
-    HttpClient client;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < 22; ++i)
-        client.Get(server.hostPort(), QStringLiteral("/banka"));
-    return double(timer.nsecsElapsed()) / 1e6;
+    HttpClient client;
+    const QByteArray body = client.Get(server.hostPort(), QStringLiteral("/banka"));
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (body.isEmpty())
+        ++g_failedRuns;
+    return ms;
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    return file.readAll();
 }
 
 } // namespace
@@ -136,46 +171,55 @@ int main(int argc, char **argv)
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 30;
     const int paddingKiB = argc > 2 ? std::max(0, atoi(argv[2])) : 0;
 
-    const QString pagePath = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../tests/data/pages/banka.html"));
-    QFile file(pagePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(pagePath));
-        return 1;
-    }
+    const QDir data = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../tests/data"));
     // Real pages carry far more markup than the sample; padding after the rates models that.
-    QByteArray page = file.readAll();
+    QByteArray page = ReadFile(data.filePath(QStringLiteral("pages/banka.html")));
     page.insert(page.lastIndexOf("</body>"), QByteArray(paddingKiB * 1024, ' '));
+    const QByteArray bulletin = ReadFile(data.filePath(QStringLiteral("bulletins/kurlar_202405_15052024.xml")));
 
     QTemporaryDir dir;
     const QString storePath = dir.filePath(QStringLiteral("Kurlar.INI "));
     PageServer keepAlive(page, false);
     PageServer closing(page, true);
+    PageServer bulletinServer(bulletin, false);
 
     // Warm-up: first connections, first store file.
     ReaderRunMs(keepAlive, storePath);
-    PlainGetsMs(keepAlive);
+    ReaderRunMs(bulletinServer, storePath, Tcmb);
+    PlainGetMs(keepAlive);
 
-    std::vector<double> run, gets, runClosing, offline;
+    std::vector<double> run, get, runClosing, offline, tcmb, bulletinGet;
     for (int i = 0; i < runs; ++i) {
         offline.push_back(OfflineRunMs(page, storePath));
         run.push_back(ReaderRunMs(keepAlive, storePath));
-        gets.push_back(PlainGetsMs(keepAlive));
+        get.push_back(PlainGetMs(keepAlive));
         runClosing.push_back(ReaderRunMs(closing, storePath));
+        tcmb.push_back(ReaderRunMs(bulletinServer, storePath, Tcmb));
+        bulletinGet.push_back(PlainGetMs(bulletinServer));
     }
-    const double runMs = Median(run);
-    const double getsMs = Median(gets);
     auto line = [](const char *what, const std::vector<double> &values) {
         std::printf("  %-46s %8.2f ms  (fastest %.2f)\n", what, Median(values), *std::min_element(values.begin(), values.end()));
     };
-    std::printf("page %lld bytes, %d runs, medians:\n", static_cast<long long>(page.size()), runs);
+    std::printf("bank page %lld bytes, bulletin %lld bytes, %d runs, medians:\n", static_cast<long long>(page.size()),
+                static_cast<long long>(bulletin.size()), runs);
     line("bank update run, one kept-alive connection", run);
-    line("22 plain GETs, one kept-alive connection", gets);
+    line("one plain GET of the bank page", get);
+    line("central bank run (XML bulletin)", tcmb);
+    line("one plain GET of the bulletin", bulletinGet);
     line("bank update run, new connection per GET", runClosing);
-    line("the run's own work (pages from memory)", offline);
+    line("the run's own work (page from memory)", offline);
     auto fastest = [](const std::vector<double> &values) { return *std::min_element(values.begin(), values.end()); };
+    const double bankRatio = Median(run) / Median(get);
+    const double tcmbRatio = Median(tcmb) / Median(bulletinGet);
     // On a busy machine the fastest of many runs says more than the median.
-    std::printf("  run / plain GETs = %.2f by medians, %.2f by fastest (goal under 1.5)\n", runMs / getsMs,
-                fastest(run) / fastest(gets));
-    std::printf("  new connection per GET / kept-alive run = %.2f\n", Median(runClosing) / runMs);
-    return runMs / getsMs < 1.5 ? 0 : 2;
+    std::printf("  bank run / one GET = %.2f by medians, %.2f by fastest (goal at most 1.5)\n", bankRatio,
+                fastest(run) / fastest(get));
+    std::printf("  central bank run / one GET = %.2f by medians, %.2f by fastest (goal at most 1.5)\n", tcmbRatio,
+                fastest(tcmb) / fastest(bulletinGet));
+    std::printf("  new connection per GET / kept-alive run = %.2f\n", Median(runClosing) / Median(run));
+    if (g_failedRuns > 0) {
+        std::printf("%d run(s) failed\n", g_failedRuns);
+        return 1;
+    }
+    return bankRatio <= 1.5 && tcmbRatio <= 1.5 ? 0 : 2;
 }

@@ -272,7 +272,7 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
     const QDeadlineTimer deadline(context.timeLimit);
     const auto download = [&](const QString &path) {
         if (deadline.hasExpired())
-            throw HttpError("Time allowed for the update is over: " + path.toStdString());
+            throw HttpError(HttpError::Kind::TimeUp, "Time allowed for the update is over: " + path.toStdString());
         ++result.downloads;
         return context.get(context.hostPort, path, deadline);
     };
@@ -296,6 +296,7 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
         } catch (const std::exception &e) {
             const auto *http = dynamic_cast<const HttpError *>(&e);
             result.httpStatus = http ? http->status() : 0;
+            result.downloadFailure = http ? http->kind() : HttpError::Kind::NoConnection;
             // "No bulletin for this date" only when the server says so; no
             // connection or a server error is a failed download like any other.
             if (bulletin && http && http->status() == 404)

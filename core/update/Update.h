@@ -1,4 +1,5 @@
 #pragma once
+#include "core/net/HttpClient.h"
 #include "core/update/Trend.h"
 
 #include <QByteArray>
@@ -63,6 +64,7 @@ struct UpdateResult
     QTime stampTime;
     QString error;                    // what failed, for logs
     int httpStatus = 0;               // the failed download's answer (404, 500, …); 0 when none came
+    HttpError::Kind downloadFailure = HttpError::Kind::NoConnection;  // DownloadFailed: how
     int badRow = -1;                  // BadFigure, Implausible: the sheet row at fault
     QDate publishedDate;              // OtherDate: the date the bulletin carries
     int downloads = 0;                // pages asked for in this run

@@ -1,5 +1,6 @@
 #include "core/update/UpdateService.h"
 
+#include "core/net/FailureWords.h"
 #include "core/net/HttpClient.h"
 #include "core/sources/Sources.h"
 
@@ -94,11 +95,7 @@ QString FailureReason(const UpdateResult &result)
     const QString item = itemName(result.source, result.badRow);
     switch (result.outcome) {
     case RunOutcome::DownloadFailed:
-        if (result.httpStatus > 0)
-            return QStringLiteral("sunucu hata verdi (HTTP %1)").arg(result.httpStatus);
-        if (result.error.startsWith(u"Time allowed") || result.error.startsWith(u"Response too slow"))
-            return QStringLiteral("sunucu zamanında yanıt vermedi");
-        return QStringLiteral("bağlantı kurulamadı");
+        return DownloadFailureWords(result.downloadFailure, result.httpStatus);
     case RunOutcome::NoRates:
         return QStringLiteral("sayfa okunamadı");
     case RunOutcome::BadFigure:
