@@ -79,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const char c : text)
         if (!IsDigit(c) && c != '.')
             Fuzz::Fail("TakeNumber took a byte that is no digit", QString::fromLatin1(text.toHex()));
-    if (number.complete != (end < trimmed.size()))
+    // A point as the text's last byte may have lost its decimals to the cut.
+    const bool cutBehind = end == trimmed.size() || (end + 1 == trimmed.size() && trimmed[end] == '.');
+    if (number.complete == cutBehind)
         Fuzz::Fail("complete does not tell the text's end");
     if (number.complete && IsDigit(trimmed[end]))
         Fuzz::Fail("the number stopped before a digit");
