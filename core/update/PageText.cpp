@@ -54,7 +54,17 @@ Number TakeNumber(QByteArrayView text, qsizetype position)
             ++end;
     }
     out.text = text.sliced(position - 1, end - position + 1).toByteArray();
-    out.complete = end < text.size();
+    // A point as the text's last byte: its decimals may be what was cut off.
+    out.complete = end < text.size() && !(text[end] == '.' && end + 1 == text.size());
+    if (out.complete) {
+        const auto c = static_cast<unsigned char>(text[end]);
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (c == ',' || c == '.')
+            out.runsOn = digit(end + 1);
+        else
+            out.runsOn = !blank && (c < 32 || c >= 127 || letter);
+    }
     return out;
 }
 

@@ -30,11 +30,16 @@ QByteArray Take(QByteArrayView text, qsizetype position, qsizetype count);
 
 // The whole number that starts at 1-based position: ASCII digits with at most one
 // '.' between digits. Empty when no digit stands there. complete is false when
-// the number runs into the text's end, where a page cut off in transfer ends it.
+// the number runs into the text's end (or into a '.' that ends the text), where
+// a page cut off in transfer ends it.
+// runsOn is true when the byte behind it cannot end a figure (a letter, a byte
+// that is not ASCII, a control byte, a ',' or a second '.' before a digit):
+// "2,2710" or "1e+308" is no figure, not the 2 or the 1 it starts with.
 struct Number
 {
     QByteArray text;
     bool complete = false;
+    bool runsOn = false;
 };
 Number TakeNumber(QByteArrayView text, qsizetype position);
 

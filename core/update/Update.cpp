@@ -139,6 +139,9 @@ PageFigures readFixedWidth(int sourceIndex, const QList<Page> &pages)
                 return fail(RunOutcome::BadFigure, row, rowName(row) + QStringLiteral(": no figure"));
             if (!n->complete)
                 return fail(RunOutcome::BadFigure, row, rowName(row) + QStringLiteral(": the page ends in a figure"));
+            if (n->runsOn)
+                return fail(RunOutcome::BadFigure, row,
+                            rowName(row) + QStringLiteral(": other text runs on behind ") + Text(n->text));
             if (!IsPlainPositiveDecimal(Text(n->text)))
                 return fail(RunOutcome::BadFigure, row,
                             rowName(row) + QStringLiteral(": not a positive number: ") + Text(n->text));
@@ -297,13 +300,15 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
             const auto *http = dynamic_cast<const HttpError *>(&e);
             result.httpStatus = http ? http->status() : 0;
             result.downloadFailure = http ? http->kind() : HttpError::Kind::NoConnection;
+            // A download cut short by a close is a stop, not a fault of the server;
+            // nor is a missing XML whose HTML page the stop kept from being asked for.
+            if (StopFlag.load())
+                return fail(RunOutcome::Stopped, QString::fromStdString(e.what()));
             // "No bulletin for this date" only when the server says so; no
             // connection or a server error is a failed download like any other.
             if (bulletin && http && http->status() == 404)
                 return fail(RunOutcome::NoBulletin, QString::fromStdString(e.what()));
-            // A download cut short by a close is a stop, not a fault of the server.
-            return fail(StopFlag.load() ? RunOutcome::Stopped : RunOutcome::DownloadFailed,
-                        QString::fromStdString(e.what()));
+            return fail(RunOutcome::DownloadFailed, QString::fromStdString(e.what()));
         }
     }
     if (StopFlag.load())
@@ -338,6 +343,12 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
     RateStore store(context.storePath);
     try {
         store.Edit([&](RateStoreEdit &edit) {
+            // The central bank's stamp leads its figures, as a new store has always
+            // had them; one edit either way, so a refused run writes neither.
+            if (bulletin) {
+                edit.WriteDate(stampSection, u"Tarih", result.stampDate);
+                edit.WriteTime(stampSection, u"Saat", result.stampTime);
+            }
             // All comparisons before the first write, so each is with the previous run.
             // An item never stored has nothing to have risen or fallen from.
             for (const int row : writeOrder) {
@@ -360,9 +371,9 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
             if (!bulletin) {
                 result.stampDate = QDate::currentDate();
                 result.stampTime = QTime::currentTime();
+                edit.WriteDate(stampSection, u"Tarih", result.stampDate);
+                edit.WriteTime(stampSection, u"Saat", result.stampTime);
             }
-            edit.WriteDate(stampSection, u"Tarih", result.stampDate);
-            edit.WriteTime(stampSection, u"Saat", result.stampTime);
         });
     } catch (const Implausible &e) {
         for (RowFigures &row : result.rows)

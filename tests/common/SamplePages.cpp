@@ -24,9 +24,9 @@ QByteArray Filler(qsizetype length, const QByteArray &head, const QByteArray &ta
 
 QByteArray Fitted(const QByteArray &figure, int width)
 {
-    // A shorter figure is padded with blanks, which the number syntax allows.
-    Q_ASSERT(figure.size() <= width);
-    return figure + QByteArray(width - figure.size(), ' ');
+    // A shorter figure is padded with blanks; a longer one runs over its field,
+    // as a large figure does on the sites' pages.
+    return figure + QByteArray(qMax<qsizetype>(0, width - figure.size()), ' ');
 }
 
 // A row whose text behind the name, once the blanks after the name are trimmed,
@@ -84,7 +84,9 @@ QByteArray BulletinPage(const Quotes &quotes)
             continue;
         QByteArray line = currency.key.toLatin1().left(3).leftJustified(5, ' ') + currency.bulletinLabel.toByteArray();
         line = line.leftJustified(32, ' ');
-        line += Fitted(quote->buy, Sources::BulletinValueWidth) + QByteArray(Sources::BulletinSellPosition - 1 - Sources::BulletinValueWidth, ' ');
+        const QByteArray buy = Fitted(quote->buy, Sources::BulletinValueWidth);
+        Q_ASSERT(buy.size() < Sources::BulletinSellPosition - 1);
+        line += buy + QByteArray(Sources::BulletinSellPosition - 1 - buy.size(), ' ');
         line += Fitted(quote->sell, Sources::BulletinValueWidth) + "       " + Fitted(quote->buy, Sources::BulletinValueWidth) + "       "
                 + Fitted(quote->sell, Sources::BulletinValueWidth) + "\r\n";
         page += line;

@@ -6,7 +6,9 @@
 
 // Pages in the layout the readers cut, Windows-1254 bytes with HTML-looking
 // filler, every figure standing exactly at its reader's position. Used by the
-// reader tests and by anything that has to serve believable rate pages.
+// reader tests and by anything that has to serve believable rate pages. A
+// figure longer than its field runs over it into the filler behind; an empty
+// one leaves its field blank.
 namespace SamplePages {
 
 struct Quote

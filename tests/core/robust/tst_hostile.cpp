@@ -177,6 +177,13 @@ void TestHostile::hostilePages_data()
                                               << TestHttpResponse{500, "Sunucu hatasi"} << RunOutcome::DownloadFailed;
     QTest::newRow("central bank answers 404") << int(Tcmb) << SampleBulletin << QString() << false << QByteArray()
                                               << TestHttpResponse{404, "Yok"} << RunOutcome::NoBulletin;
+    QTest::newRow("central bank XML answers 500") << int(Tcmb) << u"/kurlar/201003/24032010.xml"_qs << QString() << false
+                                                  << QByteArray() << TestHttpResponse{500, "Sunucu hatasi"}
+                                                  << RunOutcome::DownloadFailed;
+    QTest::newRow("central bank XML is an HTML page") << int(Tcmb) << u"/kurlar/201003/24032010.xml"_qs << QString()
+                                                      << false << QByteArray()
+                                                      << TestHttpResponse{200, BulletinPage(BulletinQuotes())}
+                                                      << RunOutcome::NoRates;
     TestHttpResponse trickle{200, BankPage(BankQuotes(u"/banka/isbank"_qs))};
     trickle.mode = TestHttpResponse::Mode::Trickle;
     QTest::newRow("İşBank trickles") << int(IsBank) << u"/banka/isbank"_qs << QString() << false << QByteArray()
@@ -188,8 +195,7 @@ void TestHostile::hostilePages_data()
 }
 
 // Every source first stores good figures; a hostile page then changes nothing of
-// them: the file is byte for byte what it was (the central bank's stamp aside,
-// which names the date asked for whatever the answer).
+// them: the file is byte for byte what it was, the stamps included.
 void TestHostile::hostilePages()
 {
     QFETCH(int, source);
@@ -200,7 +206,6 @@ void TestHostile::hostilePages()
     QFETCH(TestHttpResponse, response);
     QFETCH(RunOutcome, outcome);
 
-    // The central bank's run already wrote the stamp the failed run writes again.
     for (int s = Tcmb; s <= Gold; ++s)
         QVERIFY2(run(s).stored(), qPrintable(QString::number(s)));
     const QByteArray before = fileBytes(storeFile());

@@ -26,6 +26,8 @@
 
 
 Q_DECLARE_METATYPE(RunOutcome)
+Q_DECLARE_METATYPE(Trend)
+Q_DECLARE_METATYPE(TestHttpResponse)
 
 using namespace SamplePages;
 using namespace Qt::StringLiterals;
@@ -48,21 +50,22 @@ struct BankSource
     const char *name;
     int source;
     const char *page;
-    const char *word;   // of the store's sections
+    const char *word;     // of the store's sections
     const char *stamp;
+    const char *borrowed; // the other bank's page some rows come from, or none
 };
 const BankSource Banks[] = {
-    {"Serbest Piyasa", FreeMarket, "/banka", "Serbest Piyasa", "SerbestPiyasa Son Güncelleme"},
-    {"Garanti", Garanti, "/banka/garanti", "Garanti", "Garanti Son Güncelleme"},
-    {"ŞekerBank", SekerBank, "/banka/sekerbank", "ŞekerBank", "ŞekerBank Son Güncelleme"},
-    {"AkBank", AkBank, "/banka/akbank", "AkBank", "AkBank Son Güncelleme"},
-    {"İşBankası", IsBank, "/banka/isbank", "İşBank", "İşBank Son Güncelleme"},
-    {"YapıKredi", YapiKredi, "/banka/yapikredi", "YapıKredi", "YapıKredi Son Güncelleme"},
-    {"Ziraat", Ziraat, "/banka/ziraat", "Ziraat", "Ziraat Son Güncelleme"},
-    {"TEB", Teb, "/banka/teb", "Teb", "Teb Son Güncelleme"},
-    {"HalkBank", HalkBank, "/banka/halkbank", "HalkBank", "HalkBank Son Güncelleme"},
-    {"VakıfBank", VakifBank, "/banka/vakifbank", "VakıfBank", "VakıfBank Son Güncelleme"},
-    {"FinansBank", FinansBank, "/banka/finansbank", "FinansBank", "FinansBank Son Güncelleme"},
+    {"Serbest Piyasa", FreeMarket, "/banka", "Serbest Piyasa", "SerbestPiyasa Son Güncelleme", nullptr},
+    {"Garanti", Garanti, "/banka/garanti", "Garanti", "Garanti Son Güncelleme", nullptr},
+    {"ŞekerBank", SekerBank, "/banka/sekerbank", "ŞekerBank", "ŞekerBank Son Güncelleme", nullptr},
+    {"AkBank", AkBank, "/banka/akbank", "AkBank", "AkBank Son Güncelleme", "/banka/garanti"},
+    {"İşBankası", IsBank, "/banka/isbank", "İşBank", "İşBank Son Güncelleme", nullptr},
+    {"YapıKredi", YapiKredi, "/banka/yapikredi", "YapıKredi", "YapıKredi Son Güncelleme", "/banka/isbank"},
+    {"Ziraat", Ziraat, "/banka/ziraat", "Ziraat", "Ziraat Son Güncelleme", "/banka/isbank"},
+    {"TEB", Teb, "/banka/teb", "Teb", "Teb Son Güncelleme", "/banka/garanti"},
+    {"HalkBank", HalkBank, "/banka/halkbank", "HalkBank", "HalkBank Son Güncelleme", nullptr},
+    {"VakıfBank", VakifBank, "/banka/vakifbank", "VakıfBank", "VakıfBank Son Güncelleme", nullptr},
+    {"FinansBank", FinansBank, "/banka/finansbank", "FinansBank", "FinansBank Son Güncelleme", nullptr},
 };
 
 // The page each row of a bank source comes from, and whether its yen is quoted per 100.
@@ -95,7 +98,38 @@ Quote ExpectedBankValue(const BankSource &bank, int row)
 }
 
 const QString SampleBulletinPath = QStringLiteral("/kurlar/201003/24032010.html");
+const QString SampleBulletinXmlPath = QStringLiteral("/kurlar/201003/24032010.xml");
 const QDate SampleBulletinDate(2010, 3, 24);
+
+// The bulletin of 15 May 2024 as the central bank publishes it (ISO-8859-9 XML).
+const QDate ModernDate(2024, 5, 15);
+const QString ModernXmlPath = QStringLiteral("/kurlar/202405/15052024.xml");
+const QString ModernHtmlPath = QStringLiteral("/kurlar/202405/15052024.html");
+
+QByteArray Fixture(const QString &name)
+{
+    QFile file(QStringLiteral(TARVENA_TEST_DATA "/bulletins/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+QByteArray ModernXml(const QByteArray &from = {}, const QByteArray &to = {})
+{
+    QByteArray xml = Fixture(u"kurlar_202405_15052024.xml"_qs);
+    if (!from.isEmpty()) {
+        if (!xml.contains(from))
+            qFatal("the bulletin has no %s", from.constData());
+        xml.replace(from, to);
+    }
+    return xml;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
 
 // Sections of an INI text with their lines as written, for byte-wise comparison.
 QMap<QByteArray, QList<QByteArray>> SectionsOf(const QByteArray &file)
@@ -132,6 +166,8 @@ private slots:
 
     void pageText_data();
     void pageText();
+    void takeNumber_data();
+    void takeNumber();
     void tablesMatchTheirTurkishTexts();
     void samplePagesMatchBuilder();
     void handWrittenPages();
@@ -142,7 +178,13 @@ private slots:
     void yen_data();
     void yen();
     void trendImagesFollowStoredBuyValues();
+    void wholeFigures_data();
+    void wholeFigures();
     void pageEndingEarly();
+    void pageCutInsideAFigure_data();
+    void pageCutInsideAFigure();
+    void implausibleFigure_data();
+    void implausibleFigure();
     void noRates_data();
     void noRates();
     void notANumber_data();
@@ -160,8 +202,9 @@ private slots:
     void tcmbFileLayout();
     void tcmbNotFound_data();
     void tcmbNotFound();
-    void tcmbLaterDownloadFails();
-    void tcmbNoDollar();
+    void tcmbBulletin_data();
+    void tcmbBulletin();
+    void figuresWithoutStoring();
 
     void goldRun();
     void goldWithoutFirstKind();
@@ -172,7 +215,7 @@ private slots:
 private:
     // One run with a real client made on the calling thread.
     UpdateResult run(int source, const QString &hostPort, QDate bulletinDate = SampleBulletinDate,
-                     const QString &storePath = {}) const
+                     const QString &storePath = {}, bool storeFigures = true) const
     {
         HttpClient client(m_httpTimeoutMs);
         RunContext context;
@@ -180,9 +223,10 @@ private:
             return client.Get(host, path, deadline);
         };
         context.hostPort = hostPort;
-        context.storePath = storePath.isEmpty() ? this->storePath() : storePath;
+        context.storePath = storePath.isEmpty() && storeFigures ? this->storePath() : storePath;
         context.bulletinDate = bulletinDate;
         context.startTime = QTime(14, 5, 9);
+        context.storeFigures = storeFigures;
         return RunUpdate(source, context);
     }
     UpdateResult run(int source) const { return run(source, m_server->hostPort()); }
@@ -191,6 +235,14 @@ private:
     QString storePath() const { return m_dir->filePath(QStringLiteral("Kurlar.INI ")); }
     RateStore store() const { return RateStore(storePath()); }
     QStringList storedKeys(const QString &section) const;
+    QByteArray storeBytes() const { return FileBytes(store().filePath()); }
+    QStringList requestedPaths() const
+    {
+        QStringList paths;
+        for (const TestHttpRequest &request : m_server->requests())
+            paths << QString::fromLatin1(request.target);
+        return paths;
+    }
     static QList<Trend> trends(const UpdateResult &result)
     {
         QList<Trend> out;
@@ -276,6 +328,46 @@ void TestReaders::pageText()
     QFETCH(QByteArray, value);
     const QByteArrayView text = PageText::Trim(PageText::CutFrom(page, PageText::NameEnd(page, name)));
     QCOMPARE(PageText::Take(text, position, width), value);
+}
+
+void TestReaders::takeNumber_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<bool>("runsOn");
+
+    QTest::newRow("seven characters, whole") << QByteArray("32.6989  x") << 1 << QByteArray("32.6989") << true << false;
+    QTest::newRow("short, without a blank") << QByteArray("2.164   x") << 1 << QByteArray("2.164") << true << false;
+    QTest::newRow("inside a cell") << QByteArray("ab1.5196</td>") << 3 << QByteArray("1.5196") << true << false;
+    QTest::newRow("integer") << QByteArray("24110\r\n") << 1 << QByteArray("24110") << true << false;
+    QTest::newRow("point filler behind") << QByteArray("43.120....") << 1 << QByteArray("43.120") << true << false;
+    QTest::newRow("a point without decimals ends it") << QByteArray("12.<") << 1 << QByteArray("12") << true << false;
+    QTest::newRow("runs into the end") << QByteArray("x 32.69") << 3 << QByteArray("32.69") << false << false;
+    QTest::newRow("runs into a point at the end") << QByteArray("x 32.") << 3 << QByteArray("32") << false << false;
+    QTest::newRow("a comma runs on") << QByteArray("2,2710 ") << 1 << QByteArray("2") << true << true;
+    QTest::newRow("an exponent runs on") << QByteArray("1e+308 ") << 1 << QByteArray("1") << true << true;
+    QTest::newRow("a second point runs on") << QByteArray("1.2.34 ") << 1 << QByteArray("1.2") << true << true;
+    QTest::newRow("a NUL runs on") << QByteArray("2.2\0" "71 ", 7) << 1 << QByteArray("2.2") << true << true;
+    QTest::newRow("a Turkish letter runs on") << QByteArray("1.5\xFD ") << 1 << QByteArray("1.5") << true << true;
+    QTest::newRow("a sign is no digit") << QByteArray("-5.000 ") << 1 << QByteArray() << false << false;
+    QTest::newRow("a leading point is no number") << QByteArray(".5 ") << 1 << QByteArray() << false << false;
+    QTest::newRow("position past the end") << QByteArray("1.5") << 4 << QByteArray() << false << false;
+    QTest::newRow("position zero") << QByteArray("1.5 ") << 0 << QByteArray() << false << false;
+}
+
+void TestReaders::takeNumber()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, position);
+    QFETCH(QByteArray, number);
+    QFETCH(bool, complete);
+    QFETCH(bool, runsOn);
+    const PageText::Number taken = PageText::TakeNumber(text, position);
+    QCOMPARE(taken.text, number);
+    QCOMPARE(taken.complete, complete);
+    QCOMPARE(taken.runsOn, runsOn);
 }
 
 void TestReaders::tablesMatchTheirTurkishTexts()
@@ -428,15 +520,12 @@ void TestReaders::bankRun()
     QCOMPARE(result.outcome, RunOutcome::Stored);
     QCOMPARE(result.source, source.source);
 
-    // 22 downloads, buy copy then sell copy, USD first, the borrowed pages included.
-    const QList<int> downloadOrder{USD, EURO, AUD, SAR, GBP, JPY, CHF, CAD, NOK, DKK, SEK};
-    QStringList expectedPaths;
-    for (const int row : downloadOrder)
-        expectedPaths << PageOf(source, row) << PageOf(source, row);
-    QStringList paths;
-    for (const TestHttpRequest &request : m_server->requests())
-        paths << QString::fromLatin1(request.target);
-    QCOMPARE(paths, expectedPaths);
+    // Each page once: the bank's own (the dollar's) first, then the borrowed one.
+    QStringList expectedPaths{QString::fromUtf8(source.page)};
+    if (source.borrowed)
+        expectedPaths << QString::fromUtf8(source.borrowed);
+    QCOMPARE(requestedPaths(), expectedPaths);
+    QCOMPARE(result.downloads, expectedPaths.size());
     QCOMPARE(m_server->connectionCount(), 1);
 
     const QString word = QString::fromUtf8(source.word);
@@ -444,7 +533,7 @@ void TestReaders::bankRun()
         const Quote expected = ExpectedBankValue(source, row);
         QCOMPARE(result.rows[row].buy, FromWin1254(expected.buy));
         QCOMPARE(result.rows[row].sell, FromWin1254(expected.sell));
-        QCOMPARE(result.rows[row].trend, 12); // rose from nothing stored
+        QCOMPARE(result.rows[row].trend, Trend::None); // nothing stored to move from
         QCOMPARE(store().ReadString(word + u" Alış"_qs, RowKeys[row]), FromWin1254(expected.buy));
         QCOMPARE(store().ReadString(word + u" Satış"_qs, RowKeys[row]), FromWin1254(expected.sell));
     }
@@ -452,7 +541,9 @@ void TestReaders::bankRun()
     QCOMPARE(store().ReadString(QString::fromUtf8(source.stamp), u"Saat"_qs), LongTimeText(result.stampTime));
     QCOMPARE(result.stampDate, QDate::currentDate());
 
+    m_server->clearRecords();
     QCOMPARE(trends(run(source.source)), QList<Trend>(11, Trend::Unchanged));
+    QCOMPARE(requestedPaths(), expectedPaths);
 }
 
 void TestReaders::freeMarketFigures()
@@ -480,8 +571,9 @@ void TestReaders::yen_data()
     QTest::addColumn<QString>("shownSell");
 
     QTest::newRow("Garanti divides by 100") << 1 << QByteArray("1.6420") << QByteArray("1.6580") << u"0.01642"_qs << u"0.01658"_qs;
-    QTest::newRow("HalkBank takes the cut") << 8 << QByteArray("0.0164") << QByteArray("0.0166") << u"0.0164"_qs << u"0.0166"_qs;
-    QTest::newRow("FinansBank takes the cut") << 10 << QByteArray("0.0164") << QByteArray("0.0166") << u"0.0164"_qs << u"0.0166"_qs;
+    QTest::newRow("HalkBank keeps the figure") << 8 << QByteArray("0.0164") << QByteArray("0.0166") << u"0.0164"_qs << u"0.0166"_qs;
+    QTest::newRow("FinansBank keeps a long figure") << 10 << QByteArray("0.016425") << QByteArray("0.016611") << u"0.016425"_qs
+                                                    << u"0.016611"_qs;
     QTest::newRow("YapıKredi divides İşBank's yen") << 5 << QByteArray("1.6523") << QByteArray("1.6634") << u"0.016523"_qs
                                                     << u"0.016634"_qs;
     QTest::newRow("TEB divides Garanti's yen") << 7 << QByteArray("1.6000") << QByteArray("1.6100") << u"0.016"_qs << u"0.0161"_qs;
@@ -526,18 +618,82 @@ void TestReaders::trendImagesFollowStoredBuyValues()
     rates.WriteString(u"Serbest Piyasa Alış"_qs, u"CHF"_qs, u"2.0130"_qs);
     rates.WriteString(u"Serbest Piyasa Alış"_qs, u"EURO"_qs, u"9.9999"_qs);   // fell
     rates.WriteString(u"Serbest Piyasa Alış"_qs, u"USD"_qs, u"1.5123"_qs);    // unchanged
-    rates.WriteString(u"Serbest Piyasa Alış"_qs, u"GBP"_qs, u"abc"_qs);       // unreadable: 0, rose
+    rates.WriteString(u"Serbest Piyasa Alış"_qs, u"GBP"_qs, u"abc"_qs);       // unreadable: nothing to compare
     rates.WriteString(u"Serbest Piyasa Satış"_qs, u"AUD"_qs, u"0.0001"_qs);   // sells are never compared
     rates.WriteString(u"Serbest Piyasa Alış"_qs, u"AUD"_qs, u"1.3802"_qs);
 
     const UpdateResult result = run(FreeMarket);
-    QCOMPARE(result.rows[EURO].trend, 14);
-    QCOMPARE(result.rows[USD].trend, 13);
-    QCOMPARE(result.rows[AUD].trend, 13);
-    QCOMPARE(result.rows[GBP].trend, 12);
-    QCOMPARE(result.rows[SAR].trend, 13);
-    QCOMPARE(result.rows[CHF].trend, 12);
-    QCOMPARE(result.rows[CAD].trend, 12);
+    QCOMPARE(result.outcome, RunOutcome::Stored);
+    QCOMPARE(result.rows[EURO].trend, Trend::Fell);
+    QCOMPARE(result.rows[USD].trend, Trend::Unchanged);
+    QCOMPARE(result.rows[AUD].trend, Trend::Unchanged);
+    QCOMPARE(result.rows[GBP].trend, Trend::None);
+    QCOMPARE(result.rows[SAR].trend, Trend::Unchanged);
+    QCOMPARE(result.rows[CHF].trend, Trend::Rose);
+    QCOMPARE(result.rows[CAD].trend, Trend::None); // never stored
+}
+
+void TestReaders::wholeFigures_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("buy");  // as the page prints it
+    QTest::addColumn<QByteArray>("sell");
+    QTest::addColumn<QString>("storedBuy");
+    QTest::addColumn<QString>("storedSell");
+
+    QTest::newRow("bank, seven characters") << int(FreeMarket) << u"USD"_qs << QByteArray("32.6989") << QByteArray("32.7412")
+                                            << u"32.6989"_qs << u"32.7412"_qs;
+    QTest::newRow("bank, short") << int(FreeMarket) << u"NOK"_qs << QByteArray("2.164") << QByteArray("2.18")
+                                 << u"2.164"_qs << u"2.18"_qs;
+    QTest::newRow("bank yen per 100, seven characters") << int(Garanti) << u"JPY"_qs << QByteArray("20.2286")
+                                                        << QByteArray("20.3625") << u"0.202286"_qs << u"0.203625"_qs;
+    QTest::newRow("gold, eight characters") << int(Gold) << u"Gremse Altın"_qs << QByteArray("24110.25")
+                                            << QByteArray("24350.75") << u"24110.25"_qs << u"24350.75"_qs;
+    QTest::newRow("gold, short") << int(Gold) << u"Çeyrek Altın"_qs << QByteArray("9412") << QByteArray("9590.5")
+                                 << u"9412"_qs << u"9590.5"_qs;
+    QTest::newRow("bulletin page, seven characters") << int(Tcmb) << u"USD"_qs << QByteArray("32.1843")
+                                                     << QByteArray("32.2423") << u"32.1843"_qs << u"32.2423"_qs;
+    QTest::newRow("bulletin page, short") << int(Tcmb) << u"NOK"_qs << QByteArray("2.984") << QByteArray("3.0041")
+                                          << u"2.984"_qs << u"3.0041"_qs;
+    QTest::newRow("bulletin page yen, seven characters") << int(Tcmb) << u"JPY"_qs << QByteArray("20.2286")
+                                                         << QByteArray("20.3625") << u"0.202286"_qs << u"0.203625"_qs;
+}
+
+// A figure is taken whole however wide the page's field is: no digit cut off,
+// no blank kept behind a short one.
+void TestReaders::wholeFigures()
+{
+    QFETCH(int, source);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, buy);
+    QFETCH(QByteArray, sell);
+    QFETCH(QString, storedBuy);
+    QFETCH(QString, storedSell);
+
+    QString path = Sources::At(source).pagePath.toString();
+    if (source == Gold) {
+        Quotes quotes = GoldQuotes();
+        quotes[key] = {buy, sell};
+        m_server->setPage(path.toLatin1(), GoldPage(quotes));
+    } else if (source == Tcmb) {
+        Quotes quotes = BulletinQuotes();
+        quotes[key] = {buy, sell};
+        m_server->setPage(SampleBulletinPath.toLatin1(), BulletinPage(quotes));
+    } else {
+        Quotes quotes = BankQuotes(path);
+        quotes[key] = {buy, sell};
+        m_server->setPage(path.toLatin1(), BankPage(quotes));
+    }
+
+    const UpdateResult result = run(source);
+    QCOMPARE(result.outcome, RunOutcome::Stored);
+    const int row = int((source == Gold ? GoldKeys : RowKeys).indexOf(key));
+    QCOMPARE(result.rows[row].buy, storedBuy);
+    QCOMPARE(result.rows[row].sell, storedSell);
+    const Sources::Source &s = Sources::At(source);
+    QCOMPARE(store().ReadString(s.buySection(), key), storedBuy);
+    QCOMPARE(store().ReadString(s.sellSection(), key), storedSell);
 }
 
 void TestReaders::pageEndingEarly()
@@ -563,6 +719,108 @@ void TestReaders::pageEndingEarly()
     QCOMPARE(after.readAll(), before);
 }
 
+void TestReaders::pageCutInsideAFigure_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<int>("badRow");
+
+    // Each page ends `kept` bytes into its last row's sell figure. The reader never
+    // sees a page's last byte: it is left with one byte less of the figure.
+    const auto cutInside = [](const QByteArray &page, const QByteArray &name, const QByteArray &figure, int kept) {
+        const qsizetype at = page.indexOf(figure, page.indexOf(name) + name.size());
+        Q_ASSERT(at > 0);
+        return page.left(at + kept);
+    };
+    const QByteArray halkBank = BankPage(BankQuotes(u"/banka/halkbank"_qs));
+    const QByteArray sek = BankQuotes(u"/banka/halkbank"_qs).value(u"SEK"_qs).sell;
+    QTest::newRow("bank page, cut inside the decimals") << int(HalkBank) << u"/banka/halkbank"_qs
+                                                        << cutInside(halkBank, "\xDDsve\xE7 Kronu", sek, 5) << int(SEK);
+    QTest::newRow("bank page, cut behind the point") << int(HalkBank) << u"/banka/halkbank"_qs
+                                                     << cutInside(halkBank, "\xDDsve\xE7 Kronu", sek, 3) << int(SEK);
+    QTest::newRow("gold page, cut before the point") << int(Gold) << u"/fiyat"_qs
+                                                     << cutInside(GoldPage(GoldQuotes()), "22 Ayar Bilezik", "51.5000", 3)
+                                                     << 10;
+    QTest::newRow("bulletin page") << int(Tcmb) << SampleBulletinPath
+                                   << cutInside(BulletinPage(BulletinQuotes()), "1 \xDDSVE\xC7 KRONU", "0.2119", 4)
+                                   << int(SEK);
+}
+
+// A page cut off in transfer ends inside a figure: the part before the cut is
+// no figure, and nothing of the run is stored.
+void TestReaders::pageCutInsideAFigure()
+{
+    QFETCH(int, source);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, page);
+    QFETCH(int, badRow);
+    store().WriteString(u"HalkBank Satış"_qs, u"SEK"_qs, u"0.2110"_qs);
+    const QByteArray before = storeBytes();
+    m_server->setPage(path.toLatin1(), page);
+
+    const UpdateResult result = run(source);
+    QCOMPARE(result.outcome, RunOutcome::BadFigure);
+    QCOMPARE(result.badRow, badRow);
+    QVERIFY2(result.error.contains(u"ends in a figure"_qs), qPrintable(result.error));
+    QCOMPARE(storeBytes(), before);
+}
+
+void TestReaders::implausibleFigure_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("storedBuy"); // the dollar's
+    QTest::addColumn<QByteArray>("buy");    // on the page; empty: the 2024 XML bulletin's 32.1843
+    QTest::addColumn<RunOutcome>("outcome");
+    QTest::addColumn<Trend>("trend");
+
+    QTest::newRow("far below") << int(FreeMarket) << u"50"_qs << QByteArray("0.04") << RunOutcome::Implausible << Trend::None;
+    QTest::newRow("far above") << int(FreeMarket) << u"50"_qs << QByteArray("99999") << RunOutcome::Implausible << Trend::None;
+    QTest::newRow("a thousandth is still believed") << int(FreeMarket) << u"50"_qs << QByteArray("0.05")
+                                                    << RunOutcome::Stored << Trend::Fell;
+    QTest::newRow("a thousandfold is still believed") << int(FreeMarket) << u"50"_qs << QByteArray("50000")
+                                                      << RunOutcome::Stored << Trend::Rose;
+    QTest::newRow("central bank, far above") << int(Tcmb) << u"0.0321"_qs << QByteArray() << RunOutcome::Implausible
+                                             << Trend::None;
+}
+
+// A figure over a thousand times or under a thousandth of the stored one is a
+// page gone wrong: the run stores nothing and tells the row.
+void TestReaders::implausibleFigure()
+{
+    QFETCH(int, source);
+    QFETCH(QString, storedBuy);
+    QFETCH(QByteArray, buy);
+    QFETCH(RunOutcome, outcome);
+    QFETCH(Trend, trend);
+    const Sources::Source &s = Sources::At(source);
+    store().WriteString(s.buySection(), u"USD"_qs, storedBuy);
+    store().WriteString(s.buySection(), u"EURO"_qs, u"2.0512"_qs);
+    const QByteArray before = storeBytes();
+    QDate date = SampleBulletinDate;
+    if (source == Tcmb) {
+        m_server->setPage(ModernXmlPath.toLatin1(), ModernXml());
+        date = ModernDate;
+    } else {
+        Quotes quotes = BankQuotes(u"/banka"_qs);
+        quotes[u"USD"_qs].buy = buy;
+        m_server->setPage("/banka", BankPage(quotes));
+    }
+
+    const UpdateResult result = run(source, m_server->hostPort(), date);
+    QCOMPARE(result.outcome, outcome);
+    QCOMPARE(result.rows[USD].trend, trend);
+    if (outcome == RunOutcome::Implausible) {
+        QCOMPARE(result.badRow, int(USD));
+        QVERIFY(!result.trendsKnown());
+        QCOMPARE(trends(result), QList<Trend>(11, Trend::None));
+        QCOMPARE(storeBytes(), before);
+    } else {
+        QCOMPARE(result.rows[EURO].trend, Trend::Unchanged);
+        QCOMPARE(store().ReadString(s.buySection(), u"USD"_qs), QString::fromLatin1(buy));
+    }
+}
+
 void TestReaders::noRates_data()
 {
     QTest::addColumn<QByteArray>("page");
@@ -580,7 +838,7 @@ void TestReaders::noRates()
 
     QCOMPARE(result.outcome, RunOutcome::NoRates);
     QVERIFY(!result.trendsKnown());
-    QCOMPARE(m_server->requests().size(), 22);
+    QCOMPARE(requestedPaths(), QStringList{u"/banka/isbank"_qs});
     QVERIFY(!QFile::exists(store().filePath()));
 }
 
@@ -589,10 +847,13 @@ void TestReaders::notANumber_data()
     QTest::addColumn<int>("bank");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QByteArray>("buy");
+    QTest::addColumn<int>("badRow");
 
-    QTest::newRow("GBP with a comma") << 0 << u"GBP"_qs << QByteArray("2,2710");
-    QTest::newRow("EURO empty") << 0 << u"EURO"_qs << QByteArray("");
-    QTest::newRow("a yen that is not a number") << 1 << u"JPY"_qs << QByteArray("1.6x20");
+    QTest::newRow("GBP with a comma") << 0 << u"GBP"_qs << QByteArray("2,2710") << int(GBP);
+    QTest::newRow("EURO empty") << 0 << u"EURO"_qs << QByteArray("") << int(EURO);
+    QTest::newRow("a yen that is not a number") << 1 << u"JPY"_qs << QByteArray("1.6x20") << int(JPY);
+    QTest::newRow("SAR with two points") << 2 << u"SAR"_qs << QByteArray("0.4.15") << int(SAR);
+    QTest::newRow("the dollar with a sign") << 2 << u"USD"_qs << QByteArray("+1.512") << int(USD);
 }
 
 // Nothing of the run is stored, and no picture is known: a page with one bad
@@ -602,6 +863,7 @@ void TestReaders::notANumber()
     QFETCH(int, bank);
     QFETCH(QString, key);
     QFETCH(QByteArray, buy);
+    QFETCH(int, badRow);
     const BankSource &source = Banks[bank];
     Quotes quotes = BankQuotes(QString::fromUtf8(source.page));
     quotes[key].buy = buy;
@@ -609,6 +871,7 @@ void TestReaders::notANumber()
 
     const UpdateResult result = run(source.source);
     QCOMPARE(result.outcome, RunOutcome::BadFigure);
+    QCOMPARE(result.badRow, badRow);
     QVERIFY(!result.trendsKnown());
     QCOMPARE(trends(result), QList<Trend>(11, Trend::None));
     QVERIFY(!QFile::exists(store().filePath()));
@@ -622,7 +885,7 @@ void TestReaders::downloadFailure_data()
     QTest::newRow("connection closed without an answer") << u"close"_qs << -1;
     QTest::newRow("no server") << u"dead"_qs << 0;
     QTest::newRow("server stalls past the time-out") << u"stall"_qs << 1;
-    QTest::newRow("fails at the fifth download") << u"fifth"_qs << 5;
+    QTest::newRow("the borrowed page fails") << u"second"_qs << 2;
 }
 
 void TestReaders::downloadFailure()
@@ -639,14 +902,14 @@ void TestReaders::downloadFailure()
     }
     if (failure == u"dead"_qs)
         hostPort = u"127.0.0.1:"_qs + QString::number(DeadPort());
-    if (failure == u"fifth"_qs) {
-        auto served = std::make_shared<std::atomic<int>>(0);
-        m_server->setHandler([served, page](const TestHttpRequest &) {
-            return ++*served < 5 ? TestHttpResponse{200, page} : TestHttpResponse{500, "Sunucu hatasi"};
-        });
+    // AkBank's page is served, Garanti's (for its riyal) answers 500.
+    const bool second = failure == u"second"_qs;
+    if (second) {
+        m_server->setPage("/banka/akbank", BankPage(BankQuotes(QStringLiteral("/banka/akbank"))));
+        m_server->setPage("/banka/garanti", "Sunucu hatasi", 500);
     }
 
-    const UpdateResult result = run(VakifBank, hostPort);
+    const UpdateResult result = run(second ? AkBank : VakifBank, hostPort);
     QCOMPARE(result.outcome, RunOutcome::DownloadFailed);
     QVERIFY(!result.error.isEmpty());
     if (requests >= 0)
@@ -660,25 +923,26 @@ void TestReaders::stopFlag_data()
 {
     QTest::addColumn<int>("source");
     QTest::addColumn<int>("stopAtRequest"); // 0: set before the run
-    QTest::addColumn<int>("requests");
-    QTest::addColumn<QStringList>("storedSections");
+    QTest::addColumn<QStringList>("requests");
 
-    const QStringList tcmbStamp{u"Son Güncelleme"_qs};
-    QTest::newRow("bank, during the downloads") << int(Ziraat) << 3 << 3 << QStringList{};
-    QTest::newRow("bank, before the run") << int(Ziraat) << 0 << 0 << QStringList{};
-    QTest::newRow("central bank, during the downloads") << int(Tcmb) << 7 << 7 << tcmbStamp;
-    // The first bulletin download is the one that decides "not found"; it is never skipped.
-    QTest::newRow("central bank, before the run") << int(Tcmb) << 0 << 1 << tcmbStamp;
-    QTest::newRow("gold, during the downloads") << int(Gold) << 21 << 21 << QStringList{};
-    QTest::newRow("gold, before the run") << int(Gold) << 0 << 0 << QStringList{};
+    // Ziraat's yen comes from İşBank's page: a stop during its own page's download
+    // keeps the second from being asked for.
+    QTest::newRow("bank, during the first of two pages") << int(Ziraat) << 1 << QStringList{u"/banka/ziraat"_qs};
+    QTest::newRow("bank, before the run") << int(Ziraat) << 0 << QStringList{};
+    // The missing XML's HTML page is a download of its own, not asked for after a stop.
+    QTest::newRow("central bank, during the XML download") << int(Tcmb) << 1 << QStringList{SampleBulletinXmlPath};
+    QTest::newRow("central bank, during the HTML download") << int(Tcmb) << 2
+                                                             << QStringList{SampleBulletinXmlPath, SampleBulletinPath};
+    QTest::newRow("central bank, before the run") << int(Tcmb) << 0 << QStringList{};
+    QTest::newRow("gold, during the download") << int(Gold) << 1 << QStringList{u"/fiyat"_qs};
+    QTest::newRow("gold, before the run") << int(Gold) << 0 << QStringList{};
 }
 
 void TestReaders::stopFlag()
 {
     QFETCH(int, source);
     QFETCH(int, stopAtRequest);
-    QFETCH(int, requests);
-    QFETCH(QStringList, storedSections);
+    QFETCH(QStringList, requests);
 
     QByteArray page = GoldPage(GoldQuotes());
     if (source == Ziraat)
@@ -686,10 +950,12 @@ void TestReaders::stopFlag()
     if (source == Tcmb)
         page = BulletinPage(BulletinQuotes());
     auto served = std::make_shared<std::atomic<int>>(0);
-    m_server->setHandler([served, page, stopAtRequest](const TestHttpRequest &) {
+    m_server->setHandler([served, page, stopAtRequest](const TestHttpRequest &request) {
         // The close query arrives while this download is under way.
         if (++*served == stopAtRequest)
             StopFlag = true;
+        if (request.path.endsWith(".xml"))
+            return TestHttpResponse{404, "Yok"};
         return TestHttpResponse{200, page};
     });
     if (stopAtRequest == 0)
@@ -697,15 +963,9 @@ void TestReaders::stopFlag()
 
     const UpdateResult result = run(source);
     QCOMPARE(result.outcome, RunOutcome::Stopped);
-    QCOMPARE(m_server->requests().size(), requests);
-    const QStringList sections{u"Ziraat Alış"_qs, u"Ziraat Satış"_qs, u"Ziraat Son Güncelleme"_qs,
-                               u"Merkez Bankası Alış"_qs, u"Merkez Bankası Satış"_qs, u"Son Güncelleme"_qs,
-                               u"Altın Alış"_qs, u"Altın Satış"_qs, u"Altın Son Güncelleme"_qs};
-    QStringList stored;
-    for (const QString &section : sections)
-        if (!storedKeys(section).isEmpty())
-            stored << section;
-    QCOMPARE(stored, storedSections);
+    QVERIFY(!result.trendsKnown());
+    QCOMPARE(requestedPaths(), requests);
+    QVERIFY(!QFile::exists(store().filePath()));
 }
 
 void TestReaders::storeWriteRefused()
@@ -750,14 +1010,18 @@ void TestReaders::oneReplacementPerRun()
 void TestReaders::tcmbRun_data()
 {
     QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("xmlPath");
     QTest::addColumn<QString>("path");
-    QTest::newRow("24 March 2010") << SampleBulletinDate << SampleBulletinPath;
-    QTest::newRow("5 January 2009") << QDate(2009, 1, 5) << u"/kurlar/200901/05012009.html"_qs;
+    QTest::newRow("24 March 2010") << SampleBulletinDate << SampleBulletinXmlPath << SampleBulletinPath;
+    QTest::newRow("5 January 2009") << QDate(2009, 1, 5) << u"/kurlar/200901/05012009.xml"_qs
+                                    << u"/kurlar/200901/05012009.html"_qs;
 }
 
+// A server without the XML bulletin: its HTML page of the same date is read.
 void TestReaders::tcmbRun()
 {
     QFETCH(QDate, date);
+    QFETCH(QString, xmlPath);
     QFETCH(QString, path);
     serveSampleFiles();
     if (path != SampleBulletinPath)
@@ -765,11 +1029,8 @@ void TestReaders::tcmbRun()
 
     const UpdateResult result = run(Tcmb, m_server->hostPort(), date);
     QCOMPARE(result.outcome, RunOutcome::Stored);
-
-    const QList<TestHttpRequest> requests = m_server->requests();
-    QCOMPARE(requests.size(), 22);
-    for (const TestHttpRequest &request : requests)
-        QCOMPARE(QString::fromLatin1(request.target), path);
+    QCOMPARE(requestedPaths(), (QStringList{xmlPath, path}));
+    QCOMPARE(result.downloads, 2);
     QCOMPARE(m_server->connectionCount(), 1);
 
     // The stamp is the bulletin's date with the time the run was started.
@@ -789,7 +1050,7 @@ void TestReaders::tcmbRun()
         }
         QCOMPARE(result.rows[row].buy, buy);
         QCOMPARE(result.rows[row].sell, sell);
-        QCOMPARE(result.rows[row].trend, 12);
+        QCOMPARE(result.rows[row].trend, Trend::None);
         QCOMPARE(store().ReadString(u"Merkez Bankası Alış"_qs, RowKeys[row]), buy);
         QCOMPARE(store().ReadString(u"Merkez Bankası Satış"_qs, RowKeys[row]), sell);
     }
@@ -822,27 +1083,31 @@ void TestReaders::tcmbNotFound_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<int>("requests");
     QTest::addColumn<RunOutcome>("outcome");
-    // Only the server's own "not found" means there is no bulletin for the date.
-    QTest::newRow("no bulletin for a Sunday (404)") << u"404"_qs << 1 << RunOutcome::NoBulletin;
+    // Only the server's own "not found", for the XML and the HTML page, means
+    // there is no bulletin for the date.
+    QTest::newRow("no bulletin for a Sunday (404 twice)") << u"404"_qs << 2 << RunOutcome::NoBulletin;
     QTest::newRow("server error (500)") << u"500"_qs << 1 << RunOutcome::DownloadFailed;
     QTest::newRow("no server") << u"dead"_qs << 0 << RunOutcome::DownloadFailed;
     QTest::newRow("connection closed without an answer") << u"close"_qs << -1 << RunOutcome::DownloadFailed;
 }
 
+// Earlier figures and the stamp of the last good run survive a date without a
+// bulletin and a server that fails: the store keeps every byte.
 void TestReaders::tcmbNotFound()
 {
     QFETCH(QString, failure);
     QFETCH(int, requests);
     QFETCH(RunOutcome, outcome);
-    // Earlier figures must survive a date without a bulletin.
+    store().WriteString(u"Son Güncelleme"_qs, u"Tarih"_qs, ShortDateText(QDate(2010, 3, 19)));
     store().WriteString(u"Merkez Bankası Alış"_qs, u"USD"_qs, u"1.4000"_qs);
+    const QByteArray before = storeBytes();
     QString hostPort = m_server->hostPort();
     if (failure == u"dead"_qs)
         hostPort = u"127.0.0.1:"_qs + QString::number(DeadPort());
     if (failure == u"close"_qs)
-        m_server->setResponse("/kurlar/201003/21032010.html", {200, {}, "text/html", TestHttpResponse::Mode::CloseEarly});
+        m_server->setResponse("/kurlar/201003/21032010.xml", {200, {}, "text/html", TestHttpResponse::Mode::CloseEarly});
     if (failure == u"500"_qs)
-        m_server->setPage("/kurlar/201003/21032010.html", "Sunucu hatasi", 500);
+        m_server->setPage("/kurlar/201003/21032010.xml", "Sunucu hatasi", 500);
 
     const UpdateResult result = run(Tcmb, hostPort, QDate(2010, 3, 21));
     QCOMPARE(result.outcome, outcome);
@@ -850,38 +1115,130 @@ void TestReaders::tcmbNotFound()
         QCOMPARE(m_server->requests().size(), requests);
     else
         QVERIFY(!m_server->requests().isEmpty());
-    QCOMPARE(store().ReadString(u"Son Güncelleme"_qs, u"Tarih"_qs), ShortDateText(QDate(2010, 3, 21)));
+    if (failure == u"404"_qs)
+        QCOMPARE(requestedPaths(), (QStringList{u"/kurlar/201003/21032010.xml"_qs, u"/kurlar/201003/21032010.html"_qs}));
+    QCOMPARE(storeBytes(), before);
+}
+
+void TestReaders::tcmbBulletin_data()
+{
+    QTest::addColumn<TestHttpResponse>("xml");
+    QTest::addColumn<TestHttpResponse>("html");
+    QTest::addColumn<RunOutcome>("outcome");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<int>("badRow");
+    QTest::addColumn<QDate>("publishedDate"); // OtherDate: the date the XML carries
+    QTest::addColumn<QStringList>("buys"); // stored, by sheet row
+
+    const TestHttpResponse missing{404, "Yok"};
+    const QStringList xmlOnly{ModernXmlPath};
+    const QStringList both{ModernXmlPath, ModernHtmlPath};
+    const QStringList none;
+    const auto page = [](const QString &key, const QByteArray &buy, const QByteArray &sell) {
+        Quotes quotes = BulletinQuotes();
+        if (buy.isNull())
+            quotes.remove(key);
+        else if (!key.isEmpty())
+            quotes[key] = {buy, sell};
+        return TestHttpResponse{200, BulletinPage(quotes)};
+    };
+
+    QTest::newRow("XML") << TestHttpResponse{200, ModernXml(), "application/xml"} << missing << RunOutcome::Stored
+                         << xmlOnly << -1 << QDate()
+                         << QStringList{u"34.8217"_qs, u"32.1843"_qs, u"8.58248"_qs, u"40.5062"_qs, u"0.202286"_qs,
+                                        u"35.4419"_qs, u"23.5671"_qs, u"2.984"_qs, u"21.4028"_qs, u"4.6671"_qs,
+                                        u"3.1308"_qs};
+    QTest::newRow("no XML, the HTML page") << missing << page({}, {}, {}) << RunOutcome::Stored << both << -1 << QDate()
+                                           << QStringList{u"2.0511"_qs, u"1.5123"_qs, u"0.4029"_qs, u"2.2649"_qs,
+                                                          u"0.016523"_qs, u"1.4209"_qs, u"1.4787"_qs, u"0.2551"_qs,
+                                                          u"1.3780"_qs, u"0.2754"_qs, u"0.2098"_qs};
+    QTest::newRow("neither") << missing << missing << RunOutcome::NoBulletin << both << -1 << QDate() << none;
+    QTest::newRow("XML of another date") << TestHttpResponse{200, Fixture(u"kurlar_201003_24032010.xml"_qs)} << missing
+                                         << RunOutcome::OtherDate << xmlOnly << -1 << QDate(2010, 3, 24) << none;
+    QTest::newRow("XML without the pound")
+        << TestHttpResponse{200, ModernXml("Kod=\"GBP\" CurrencyCode=\"GBP\"", "Kod=\"GBX\" CurrencyCode=\"GBX\"")}
+        << missing << RunOutcome::BadFigure << xmlOnly << int(GBP) << QDate() << none;
+    QTest::newRow("XML with an empty riyal buy")
+        << TestHttpResponse{200, ModernXml("<ForexBuying>8.58248</ForexBuying>", "<ForexBuying></ForexBuying>")}
+        << missing << RunOutcome::BadFigure << xmlOnly << int(SAR) << QDate() << none;
+    QTest::newRow("XML answers 500") << TestHttpResponse{500, "Sunucu hatasi"} << page({}, {}, {})
+                                     << RunOutcome::DownloadFailed << xmlOnly << -1 << QDate() << none;
+    QTest::newRow("no XML, the HTML page answers 500") << missing << TestHttpResponse{500, "Sunucu hatasi"}
+                                                       << RunOutcome::DownloadFailed << both << -1 << QDate() << none;
+    QTest::newRow("no XML, the HTML page without the dollar") << missing << page(u"USD"_qs, QByteArray(), {})
+                                                              << RunOutcome::NoRates << both << int(USD) << QDate()
+                                                              << none;
+    // The figure standing under "D.Satış" is no buy figure.
+    QTest::newRow("no XML, the HTML page with an empty pound buy") << missing << page(u"GBP"_qs, "", "2.2767")
+                                                                   << RunOutcome::BadFigure << both << int(GBP)
+                                                                   << QDate() << none;
+    QTest::newRow("no XML, the HTML page with an empty dollar buy") << missing << page(u"USD"_qs, "", "1.5196")
+                                                                    << RunOutcome::BadFigure << both << int(USD)
+                                                                    << QDate() << none;
+    QTest::newRow("no XML, the HTML page with a franc sell abc") << missing << page(u"CHF"_qs, "1.4209", "abc")
+                                                                 << RunOutcome::BadFigure << both << int(CHF)
+                                                                 << QDate() << none;
+}
+
+// The central bank's bulletin of 15 May 2024 over a loopback server: the XML
+// first, its HTML page only when the XML is missing. A run that stores nothing
+// leaves every byte of the store, the stamp of the last good run included.
+void TestReaders::tcmbBulletin()
+{
+    QFETCH(TestHttpResponse, xml);
+    QFETCH(TestHttpResponse, html);
+    QFETCH(RunOutcome, outcome);
+    QFETCH(QStringList, requests);
+    QFETCH(int, badRow);
+    QFETCH(QDate, publishedDate);
+    QFETCH(QStringList, buys);
+
+    store().WriteString(u"Son Güncelleme"_qs, u"Tarih"_qs, ShortDateText(QDate(2024, 5, 14)));
+    store().WriteString(u"Son Güncelleme"_qs, u"Saat"_qs, LongTimeText(QTime(9, 30, 0)));
+    store().WriteString(u"Merkez Bankası Alış"_qs, u"USD"_qs, u"1.5000"_qs);
+    const QByteArray before = storeBytes();
+    m_server->setResponse(ModernXmlPath.toLatin1(), xml);
+    m_server->setResponse(ModernHtmlPath.toLatin1(), html);
+
+    const UpdateResult result = run(Tcmb, m_server->hostPort(), ModernDate);
+    QCOMPARE(result.outcome, outcome);
+    QCOMPARE(requestedPaths(), requests);
+    QCOMPARE(result.downloads, requests.size());
+    QCOMPARE(result.badRow, badRow);
+    if (outcome == RunOutcome::OtherDate)
+        QCOMPARE(result.publishedDate, publishedDate);
+    if (outcome != RunOutcome::Stored) {
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(trends(result), QList<Trend>(11, Trend::None));
+        QCOMPARE(storeBytes(), before);
+        return;
+    }
+    QCOMPARE(result.stampDate, ModernDate);
+    QCOMPARE(store().ReadString(u"Son Güncelleme"_qs, u"Tarih"_qs), ShortDateText(ModernDate));
     QCOMPARE(store().ReadString(u"Son Güncelleme"_qs, u"Saat"_qs), LongTimeText(QTime(14, 5, 9)));
-    QCOMPARE(storedKeys(u"Merkez Bankası Alış"_qs), QStringList{u"USD"_qs});
-    QCOMPARE(store().ReadString(u"Merkez Bankası Alış"_qs, u"USD"_qs), u"1.4000"_qs);
-    QVERIFY(storedKeys(u"Merkez Bankası Satış"_qs).isEmpty());
+    for (int row = 0; row < Sources::RowCount; ++row) {
+        QCOMPARE(result.rows[row].buy, buys[row]);
+        QCOMPARE(store().ReadString(u"Merkez Bankası Alış"_qs, RowKeys[row]), buys[row]);
+        // Only the dollar was stored before.
+        QCOMPARE(result.rows[row].trend, row == USD ? Trend::Rose : Trend::None);
+    }
 }
 
-void TestReaders::tcmbLaterDownloadFails()
+// Past bulletins are read for the history only: nothing compared, nothing stored.
+void TestReaders::figuresWithoutStoring()
 {
-    const QByteArray page = BulletinPage(BulletinQuotes());
-    auto served = std::make_shared<std::atomic<int>>(0);
-    m_server->setHandler([served, page](const TestHttpRequest &) {
-        return ++*served == 1 ? TestHttpResponse{200, page} : TestHttpResponse{404, "Bulunamadi"};
-    });
-    const UpdateResult result = run(Tcmb);
-
-    QCOMPARE(result.outcome, RunOutcome::DownloadFailed);
-    QCOMPARE(m_server->requests().size(), 2);
-    QCOMPARE(storedKeys(u"Son Güncelleme"_qs), (QStringList{u"Tarih"_qs, u"Saat"_qs}));
-    QVERIFY(storedKeys(u"Merkez Bankası Alış"_qs).isEmpty());
-}
-
-void TestReaders::tcmbNoDollar()
-{
-    Quotes quotes = BulletinQuotes();
-    quotes.remove(u"USD"_qs);
-    m_server->setPage(SampleBulletinPath.toLatin1(), BulletinPage(quotes));
-    const UpdateResult result = run(Tcmb);
-
-    QCOMPARE(result.outcome, RunOutcome::NoRates);
-    QCOMPARE(storedKeys(u"Son Güncelleme"_qs).size(), 2);
-    QVERIFY(storedKeys(u"Merkez Bankası Alış"_qs).isEmpty());
+    m_server->setPage(ModernXmlPath.toLatin1(), ModernXml());
+    const UpdateResult result = run(Tcmb, m_server->hostPort(), ModernDate, {}, false);
+    QCOMPARE(result.outcome, RunOutcome::Read);
+    QVERIFY(result.hasFigures());
+    QVERIFY(!result.trendsKnown());
+    QCOMPARE(result.rows[USD].buy, u"32.1843"_qs);
+    QCOMPARE(result.rows[JPY].sell, u"0.203625"_qs);
+    QCOMPARE(result.rows[SEK].sell, u"3.152"_qs);
+    QCOMPARE(trends(result), QList<Trend>(11, Trend::None));
+    QCOMPARE(result.stampDate, ModernDate);
+    QCOMPARE(requestedPaths(), QStringList{ModernXmlPath});
+    QVERIFY(QDir(m_dir->path()).isEmpty());
 }
 
 void TestReaders::goldRun()
@@ -892,14 +1249,11 @@ void TestReaders::goldRun()
 
     const UpdateResult result = run(Gold);
     QCOMPARE(result.outcome, RunOutcome::Stored);
-    QCOMPARE(m_server->requests().size(), 22);
-    for (const TestHttpRequest &request : m_server->requests())
-        QCOMPARE(request.target, QByteArray("/fiyat"));
+    QCOMPARE(requestedPaths(), QStringList{u"/fiyat"_qs});
     QCOMPARE(m_server->connectionCount(), 1);
 
-    // An empty store compares with each kind's own default: 80 is below Çeyrek's 87.413,
-    // and prices equal to their defaults are unchanged.
-    QCOMPARE(trends(result), (QList<int>{12, 14, 12, 13, 13, 12, 13, 13, 13, 13, 13}));
+    // An empty store has nothing to compare with.
+    QCOMPARE(trends(result), QList<Trend>(11, Trend::None));
     for (int row = 0; row < Sources::RowCount; ++row) {
         const Quote quote = quotes.value(GoldKeys[row]);
         QCOMPARE(result.rows[row].buy, FromWin1254(quote.buy));
@@ -909,7 +1263,9 @@ void TestReaders::goldRun()
     }
     QCOMPARE(store().ReadString(u"Altın Son Güncelleme"_qs, u"Tarih"_qs), ShortDateText(QDate::currentDate()));
 
+    m_server->clearRecords();
     QCOMPARE(trends(run(Gold)), QList<Trend>(11, Trend::Unchanged));
+    QCOMPARE(requestedPaths(), QStringList{u"/fiyat"_qs});
 }
 
 void TestReaders::goldWithoutFirstKind()
@@ -944,7 +1300,9 @@ void TestReaders::sourcesAtOnce()
     for (auto &thread : threads)
         QVERIFY(thread->wait(60000));
     QCOMPARE(failures.load(), 0);
-    QCOMPARE(m_server->requests().size(), 4 * 22);
+    // AkBank and YapıKredi two pages each, the central bank its missing XML and
+    // its HTML page, gold one page.
+    QCOMPARE(m_server->requests().size(), 2 + 2 + 2 + 1);
 
     for (const QString &section : {u"AkBank Alış"_qs, u"AkBank Satış"_qs, u"YapıKredi Alış"_qs, u"YapıKredi Satış"_qs,
                                    u"Merkez Bankası Alış"_qs, u"Merkez Bankası Satış"_qs})
