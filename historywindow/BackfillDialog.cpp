@@ -21,13 +21,6 @@ QString dayText(QDate date)
     return date.toString(u"dd.MM.yyyy");
 }
 
-QString failureText(const QString &error)
-{
-    if (error.startsWith(u"Time allowed") || error.startsWith(u"Response too slow"))
-        return QStringLiteral("sunucu zamanında yanıt vermedi");
-    return QStringLiteral("sunucuya ulaşılamadı ya da sunucu hata verdi");
-}
-
 } // namespace
 
 BackfillDialog::BackfillDialog(WindowEnvironment environment, QWidget *parent)
@@ -181,7 +174,7 @@ void BackfillDialog::finished(int run, const BackfillResult &result)
             break;
         case BackfillResult::End::FetchFailed:
             text = QStringLiteral("%1 tarihli bülten alınamadı (%2); sonraki günler denenmedi. %3 bülten eklendi.")
-                       .arg(dayText(result.failedDate), failureText(result.error))
+                       .arg(dayText(result.failedDate), result.error)
                        .arg(result.stored);
             break;
         case BackfillResult::End::HistoryUnusable:

@@ -51,13 +51,13 @@ BackfillResult Backfill(History &history, QDate from, QDate to, const BackfillCo
         if (result.outcome == RunOutcome::DownloadFailed || result.outcome == RunOutcome::Stopped) {
             out.end = BackfillResult::End::FetchFailed;
             out.failedDate = date;
-            out.error = result.error;
+            out.error = FailureReason(result);
             return out;
         }
         if (!result.hasFigures()) {
             ++out.unreadable;
             out.failedDate = date;
-            out.error = result.error;
+            out.error = FailureReason(result);
             continue;
         }
         if (report.history == History::Appended::Paused) {

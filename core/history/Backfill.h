@@ -42,7 +42,7 @@ struct BackfillResult
     int holidays = 0;    // no bulletin that weekday
     int unreadable = 0;  // a page without the rates, a figure that is not a number, another date's bulletin
     QDate failedDate;    // FetchFailed: the date; unreadable: the last such date
-    QString error;       // what failed, for the message
+    QString error;       // what failed: FetchFailed and unreadable in a few Turkish words, HistoryUnusable the history's reason
 };
 
 // Weekends are skipped without a request, as are the dates the history holds.

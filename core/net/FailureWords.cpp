@@ -5,7 +5,7 @@ QString DownloadFailureWords(HttpError::Kind kind, int status)
     using Kind = HttpError::Kind;
     switch (kind) {
     case Kind::NoConnection: return QStringLiteral("bağlantı kurulamadı");
-    case Kind::NoAnswer: return QStringLiteral("sunucu zamanında yanıt vermedi");
+    case Kind::NoAnswer: return QStringLiteral("sunucu yanıt vermedi");
     case Kind::BadAnswer: return QStringLiteral("sunucunun yanıtı anlaşılamadı");
     case Kind::CutShort: return QStringLiteral("sayfa yarım geldi");
     case Kind::Status: return QStringLiteral("sunucu hata verdi (HTTP %1)").arg(status);

@@ -284,7 +284,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
         QTest::newRow("server error") << "500" << "sunucu hata verdi (HTTP 500)";
-        QTest::newRow("connection closed") << "close" << "bağlantı kurulamadı";
+        QTest::newRow("connection closed") << "close" << "sunucu yanıt vermedi";
         QTest::newRow("bad sell figure") << "figure" << "sayfa okunamadı (Euro)";
         QTest::newRow("store refused") << "store" << "kur deposuna yazılamadı";
     }
