@@ -4,7 +4,11 @@
 // the connection after every answer. Every run must have stored its figures, or
 // the benchmark fails: a failed run can look fast.
 //
-//   bench_bankupdate [runs] [page padding in KiB]
+//   bench_bankupdate [runs] [page padding in KiB] [server latency in ms]
+//
+// Loopback answers in well under a millisecond, where the store's own write
+// (a replacement of the file, synced) weighs as much as the download; a latency
+// of a real server's order shows the ratio a user meets.
 //
 // Everything stays on 127.0.0.1; the server is started here and stops with the program.
 #include "core/net/HttpClient.h"
@@ -40,7 +44,8 @@ int g_failedRuns = 0;
 class PageServer final : public QThread
 {
 public:
-    PageServer(QByteArray page, bool closeAfterEachAnswer) : m_page(std::move(page)), m_close(closeAfterEachAnswer)
+    PageServer(QByteArray page, bool closeAfterEachAnswer, int latencyMs = 0)
+        : m_page(std::move(page)), m_close(closeAfterEachAnswer), m_latencyMs(latencyMs)
     {
         start();
         m_ready.acquire();
@@ -76,6 +81,8 @@ private:
         qsizetype end;
         while ((end = buffer.indexOf("\r\n\r\n")) >= 0) {
             buffer.remove(0, end + 4);
+            if (m_latencyMs > 0)
+                QThread::msleep(m_latencyMs); // one request at a time here: a pause per answer
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(m_page.size())
                           + (m_close ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n") + m_page);
             if (m_close) {
@@ -88,6 +95,7 @@ private:
 
     QByteArray m_page;
     bool m_close;
+    int m_latencyMs;
     quint16 m_port = 0;
     QSemaphore m_ready;
     QHash<QTcpSocket *, QByteArray> m_buffers;
@@ -127,14 +135,15 @@ double ReaderRunMs(const PageServer &server, const QString &storePath, int sourc
 }
 
 // The run's own work (cutting, trend, store) with the page handed over from memory.
-double OfflineRunMs(const QByteArray &page, const QString &storePath)
+double OfflineRunMs(const QByteArray &page, const QString &storePath, int source = FreeMarket)
 {
     RunContext context;
     context.get = [&page](const QString &, const QString &, QDeadlineTimer) { return page; };
     context.storePath = storePath;
+    context.bulletinDate = BulletinDate;
     QElapsedTimer timer;
     timer.start();
-    const UpdateResult result = RunUpdate(FreeMarket, context);
+    const UpdateResult result = RunUpdate(source, context);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     Check(result, 1);
     return ms;
@@ -170,6 +179,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 30;
     const int paddingKiB = argc > 2 ? std::max(0, atoi(argv[2])) : 0;
+    const int latencyMs = argc > 3 ? std::max(0, atoi(argv[3])) : 0;
 
     const QDir data = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../tests/data"));
     // Real pages carry far more markup than the sample; padding after the rates models that.
@@ -179,18 +189,19 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString storePath = dir.filePath(QStringLiteral("Kurlar.INI "));
-    PageServer keepAlive(page, false);
-    PageServer closing(page, true);
-    PageServer bulletinServer(bulletin, false);
+    PageServer keepAlive(page, false, latencyMs);
+    PageServer closing(page, true, latencyMs);
+    PageServer bulletinServer(bulletin, false, latencyMs);
 
     // Warm-up: first connections, first store file.
     ReaderRunMs(keepAlive, storePath);
     ReaderRunMs(bulletinServer, storePath, Tcmb);
     PlainGetMs(keepAlive);
 
-    std::vector<double> run, get, runClosing, offline, tcmb, bulletinGet;
+    std::vector<double> run, get, runClosing, offline, tcmb, bulletinGet, tcmbOffline;
     for (int i = 0; i < runs; ++i) {
         offline.push_back(OfflineRunMs(page, storePath));
+        tcmbOffline.push_back(OfflineRunMs(bulletin, storePath, Tcmb));
         run.push_back(ReaderRunMs(keepAlive, storePath));
         get.push_back(PlainGetMs(keepAlive));
         runClosing.push_back(ReaderRunMs(closing, storePath));
@@ -200,14 +211,15 @@ int main(int argc, char **argv)
     auto line = [](const char *what, const std::vector<double> &values) {
         std::printf("  %-46s %8.2f ms  (fastest %.2f)\n", what, Median(values), *std::min_element(values.begin(), values.end()));
     };
-    std::printf("bank page %lld bytes, bulletin %lld bytes, %d runs, medians:\n", static_cast<long long>(page.size()),
-                static_cast<long long>(bulletin.size()), runs);
+    std::printf("bank page %lld bytes, bulletin %lld bytes, server latency %d ms, %d runs, medians:\n",
+                static_cast<long long>(page.size()), static_cast<long long>(bulletin.size()), latencyMs, runs);
     line("bank update run, one kept-alive connection", run);
     line("one plain GET of the bank page", get);
     line("central bank run (XML bulletin)", tcmb);
     line("one plain GET of the bulletin", bulletinGet);
     line("bank update run, new connection per GET", runClosing);
-    line("the run's own work (page from memory)", offline);
+    line("the bank run's own work (page from memory)", offline);
+    line("the central bank run's own work (from memory)", tcmbOffline);
     auto fastest = [](const std::vector<double> &values) { return *std::min_element(values.begin(), values.end()); };
     const double bankRatio = Median(run) / Median(get);
     const double tcmbRatio = Median(tcmb) / Median(bulletinGet);
