@@ -1,5 +1,6 @@
 // tarvena-cli: its arguments, its commands against the sample server, its output
 // formats and exit statuses, and the store it shares with the window.
+#include "common/FilePermissions.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Online.h"
@@ -44,18 +45,6 @@ struct Outcome
         return doc.object();
     }
 };
-
-// As in the store's fault tests: this thread alone stops passing over file permissions.
-bool dropFilePermissionOverride()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-        data[cap / 32].effective &= ~(1u << (cap % 32));
-    return ::syscall(SYS_capset, &header, data) == 0;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -1,5 +1,6 @@
 // The history when its file cannot be used: it pauses, says so once, keeps what
 // it holds, puts a damaged file aside untouched, and resumes when it can.
+#include "common/FilePermissions.h"
 #include "core/history/History.h"
 #include "core/sources/Sources.h"
 #include "core/update/Update.h"
@@ -73,18 +74,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
-}
-
-// As in the store's fault tests: this thread alone stops passing over file permissions.
-bool dropFilePermissionOverride()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-        data[cap / 32].effective &= ~(1u << (cap % 32));
-    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 QStringList asideFiles(const QString &path)

@@ -1,5 +1,6 @@
 // The store and a whole reader run when the file system refuses: a full disk,
 // a folder where the file should be, a file another program made unreadable.
+#include "common/FilePermissions.h"
 #include "common/SamplePages.h"
 #include "common/TestHttpServer.h"
 #include "core/store/RateStore.h"
@@ -29,19 +30,6 @@ QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Drops, for the calling thread only, the capabilities that let root pass over
-// file permissions; other threads of the test keep them.
-bool dropFilePermissionOverride()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-        data[cap / 32].effective &= ~(1u << (cap % 32));
-    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 const QStringList BankKeys{QStringLiteral("EURO"), QStringLiteral("USD"), QStringLiteral("SAR"), QStringLiteral("GBP"),

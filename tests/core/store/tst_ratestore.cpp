@@ -1,3 +1,4 @@
+#include "common/FilePermissions.h"
 #include "core/store/DecimalSeparator.h"
 #include "core/store/NumberSyntax.h"
 #include "core/store/RateStore.h"
@@ -32,19 +33,6 @@ QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Drops, for the calling thread only, the capabilities that let root pass over
-// file permissions, as the store's fault tests do; other threads keep them.
-bool dropFilePermissionOverride()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-        data[cap / 32].effective &= ~(1u << (cap % 32));
-    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 void putFile(const QString &path, const QByteArray &bytes)

@@ -1,3 +1,4 @@
+#include "common/FilePermissions.h"
 #include "Hosts.h"
 #include "core/adv/AdvFeedReader.h"
 #include "core/net/DownloadToFile.h"
@@ -44,23 +45,6 @@ QString deadHostPort()
 }
 
 using Rows = QList<FuelRow>;
-
-// Sets, for the calling thread only, whether root passes over file permissions;
-// the right stays permitted, so it can be taken back.
-bool overrideFilePermissions(bool on)
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-        if (on)
-            data[cap / 32].effective |= 1u << (cap % 32);
-        else
-            data[cap / 32].effective &= ~(1u << (cap % 32));
-    }
-    return ::syscall(SYS_capset, &header, data) == 0;
-}
 
 // The feed copies in the folder, by name.
 QStringList feedCopies()

@@ -1,4 +1,5 @@
 // The stored figures, stamps and calculator selections the window opens with.
+#include "common/FilePermissions.h"
 #include "gui/window/ControlTables.h"
 #include "gui/window/Widgets.h"
 #include "gui/window/FormMain.h"
@@ -18,23 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Sets, for the calling thread only, whether root passes over file permissions;
-// the right stays permitted, so it can be taken back.
-bool overrideFilePermissions(bool on)
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-        if (on)
-            data[cap / 32].effective |= 1u << (cap % 32);
-        else
-            data[cap / 32].effective &= ~(1u << (cap % 32));
-    }
-    return ::syscall(SYS_capset, &header, data) == 0;
-}
 
 // Sections of the tabs in page order, the gold tab last: written out here apart
 // from the code that reads them.
