@@ -71,7 +71,7 @@ QString outcomeText(const UpdateResult &result)
     switch (result.outcome) {
     case RunOutcome::Stored: return QStringLiteral("güncellendi");
     case RunOutcome::NoBulletin:
-        return QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı ! (%1)").arg(QLocale().toString(result.stampDate, QLocale::ShortFormat));
+        return QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı ! (%1)").arg(QLocale().toString(result.bulletinDate, QLocale::ShortFormat));
     case RunOutcome::NoRates: return QStringLiteral("Kur bilgisi yok");
     case RunOutcome::Read: return QStringLiteral("okundu");
     case RunOutcome::Stopped: return QStringLiteral("durduruldu");

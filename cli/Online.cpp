@@ -112,7 +112,8 @@ int update(const Request &request, const Environment &environment, QTextStream &
                           {QStringLiteral("name"), source.caption.toString()},
                           {QStringLiteral("ok"), result.stored()},
                           {QStringLiteral("outcome"), outcomeKey(result.outcome)},
-                          {QStringLiteral("stamp"), result.stored() || result.stampDate.isValid()
+                          // A failed run stored no stamp.
+                          {QStringLiteral("stamp"), result.stored()
                                                         ? isoOrNull(QDateTime(result.stampDate, result.stampTime))
                                                         : QJsonValue(QJsonValue::Null)},
                           {QStringLiteral("items"), items}};

@@ -261,6 +261,8 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
 
     UpdateResult result;
     result.source = sourceIndex;
+    if (bulletin)
+        result.bulletinDate = context.bulletinDate;
     const auto fail = [&result](RunOutcome outcome, const QString &error) {
         result.outcome = outcome;
         result.error = error;

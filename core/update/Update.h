@@ -66,6 +66,7 @@ struct UpdateResult
     int httpStatus = 0;               // the failed download's answer (404, 500, …); 0 when none came
     HttpError::Kind downloadFailure = HttpError::Kind::NoConnection;  // DownloadFailed: how
     int badRow = -1;                  // BadFigure, Implausible: the sheet row at fault
+    QDate bulletinDate;               // central bank: the bulletin asked for
     QDate publishedDate;              // OtherDate: the date the bulletin carries
     int downloads = 0;                // pages asked for in this run
 

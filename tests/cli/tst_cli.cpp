@@ -307,9 +307,13 @@ private slots:
     {
         const Outcome o = cli({u"update"_s, u"tcmb"_s, u"akbank"_s, u"--date"_s, u"2026-12-06"_s, u"--json"_s});
         QCOMPARE(o.status, 1);
-        QVERIFY2(o.err.contains(u"TCMB"_s) && o.err.contains(u"Bu Tarihe Ait Döviz Kuru Bulunamadı !"_s), qPrintable(o.err));
+        QVERIFY2(o.err.contains(u"TCMB: güncellenemedi, Bu Tarihe Ait Döviz Kuru Bulunamadı ! ("_s
+                                + QLocale().toString(QDate(2026, 12, 6), QLocale::ShortFormat) + u')'),
+                 qPrintable(o.err));
         const QJsonArray sources = o.json().value(u"sources").toArray();
         QCOMPARE(sources.at(0).toObject().value(u"ok").toBool(), false);
+        QVERIFY(sources.at(0).toObject().value(u"stamp").isNull());
+        QVERIFY(RateStore(storeFile()).ReadString(u"Son Güncelleme", u"Tarih").isEmpty());
         QCOMPARE(sources.at(0).toObject().value(u"outcome").toString(), u"no-bulletin"_s);
         QCOMPARE(sources.at(1).toObject().value(u"ok").toBool(), true);
         QCOMPARE(RateStore(storeFile()).ReadString(u"AkBank Alış", u"USD").isEmpty(), false);
