@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Only a number past what a double holds may be refused.
     const bool holdable = text.size() <= 300;
     try {
-        const double figure = ReaderSteps::Figure(text);
+        const long double figure = ReaderSteps::WideFigure(text);
         if (!(figure >= 0))
             Fuzz::Fail("a plain number read negative");
         ReaderSteps::Text(text);
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fuzz::Fail("dividing lost or made a digit", QString::fromLatin1(text + " / " + QByteArray::number(unit) + " = " + *perUnit));
     // What the reader stores for the yen must read as a figure again.
     try {
-        ReaderSteps::Figure(*perUnit);
+        ReaderSteps::WideFigure(*perUnit);
     } catch (const PageValueError &) {
         if (holdable)
             Fuzz::Fail("a figure per unit did not read", QString::fromLatin1(*perUnit));

@@ -43,40 +43,23 @@ QByteArray DeclaredEncoding(QByteArrayView xml)
     return declaration.sliced(at + 1, close - at - 1).toByteArray().toLower();
 }
 
-// ISO-8859-9 is Latin-1 with six Turkish letters in place of Icelandic ones.
-QString FromLatin5(QByteArrayView bytes)
-{
-    QString text = QString::fromLatin1(bytes);
-    for (QChar &c : text) {
-        switch (c.unicode()) {
-        case 0xD0: c = QChar(0x011E); break; // Ğ
-        case 0xDD: c = QChar(0x0130); break; // İ
-        case 0xDE: c = QChar(0x015E); break; // Ş
-        case 0xF0: c = QChar(0x011F); break; // ğ
-        case 0xFD: c = QChar(0x0131); break; // ı
-        case 0xFE: c = QChar(0x015F); break; // ş
-        default: break;
-        }
-    }
-    return text;
-}
-
 // The bulletin as text, decoded here for the encodings it has come in, so that
 // reading does not depend on which codecs the Qt at hand was built with.
 // Nothing for another declared encoding, which is left to QXmlStreamReader.
 std::optional<QString> DecodedText(QByteArrayView xml)
 {
     const QByteArray name = DeclaredEncoding(xml);
-    if (name == "iso-8859-9" || name == "iso8859-9" || name == "iso_8859-9" || name == "latin5")
-        return FromLatin5(xml);
-    if (name == "windows-1254" || name == "cp1254")
+    // Windows-1254 is ISO-8859-9 with printable characters where the latter has
+    // control codes (0x80 to 0x9F), which no bulletin carries.
+    if (name == "iso-8859-9" || name == "iso8859-9" || name == "iso_8859-9" || name == "latin5"
+        || name == "windows-1254" || name == "cp1254")
         return FromWin1254(xml);
     if (name.isEmpty() || name == "utf-8" || name == "utf8") {
         QStringDecoder utf8(QStringDecoder::Utf8);
         QString text = utf8(xml);
         // Turkish bytes under a missing or wrong declaration: the names are not
         // needed, and must not cost the figures.
-        return utf8.hasError() ? FromLatin5(xml) : text;
+        return utf8.hasError() ? FromWin1254(xml) : text;
     }
     return std::nullopt;
 }

@@ -32,15 +32,6 @@ Figures CutFigures(QByteArrayView page, QByteArrayView name, qsizetype buyPositi
     return out;
 }
 
-double Figure(QByteArrayView value)
-{
-    // Page figures always carry '.', whatever the process-wide separator says.
-    const std::optional<double> number = ParseNumber(Text(value), u'.');
-    if (!number)
-        throw PageValueError("not a number: " + value.toByteArray().toStdString());
-    return *number;
-}
-
 long double WideFigure(QByteArrayView value)
 {
     const std::optional<long double> number = ParseLongDouble(Text(value), u'.');

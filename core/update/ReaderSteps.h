@@ -28,9 +28,8 @@ struct Figures
 };
 Figures CutFigures(QByteArrayView page, QByteArrayView name, qsizetype buyPosition, qsizetype sellPosition);
 
-// A figure read from a page as a number ('.' decimals); throws PageValueError.
-double Figure(QByteArrayView value);
-// The same read directly into long double, as the trend rule compares.
+// A figure read from a page as a number ('.' decimals), into long double as the
+// trend rule compares; throws PageValueError.
 long double WideFigure(QByteArrayView value);
 
 // A page's text as the store and the edits take it: Windows-1254 bytes as text.

@@ -1,3 +1,4 @@
+#include "common/Fixture.h"
 #include "core/store/Win1254.h"
 #include "core/update/BulletinXml.h"
 #include "core/update/DecimalText.h"
@@ -11,18 +12,10 @@ Q_DECLARE_METATYPE(BulletinXml::Status)
 
 namespace {
 
-QByteArray Fixture(const char *path)
-{
-    QFile file(QStringLiteral(TARVENA_TEST_DATA "/") + QLatin1String(path));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", path);
-    return file.readAll();
-}
-
 // The ISO-8859-9 bulletin of 15 May 2024, with one or more edits; each must hit.
 QByteArray Modern(std::initializer_list<std::pair<QByteArray, QByteArray>> edits = {})
 {
-    QByteArray xml = Fixture("bulletins/kurlar_202405_15052024.xml");
+    QByteArray xml = Fixture(u"bulletins/kurlar_202405_15052024.xml");
     for (const auto &[from, to] : edits) {
         if (!xml.contains(from))
             qFatal("edit finds no %s", from.constData());
@@ -141,7 +134,7 @@ void TestBulletinXml::readsBulletin_data()
 
     // Other names, CrossRateEuro, no Bulten_No, UTF-8.
     const QDate mar24(2010, 3, 24);
-    QTest::newRow("2010, older shape") << Fixture("bulletins/kurlar_201003_24032010.xml") << mar24 << mar24
+    QTest::newRow("2010, older shape") << Fixture(u"bulletins/kurlar_201003_24032010.xml") << mar24 << mar24
                                        << QStringList{"2.0511", "1.5123", "0.40293", "2.2649", "0.016523", "1.4209",
                                                       "1.4787", "0.25512", "1.378", "0.27541", "0.20981"}
                                        << QStringList{"2.061", "1.5196", "0.40521", "2.2767", "0.016634", "1.4302",
@@ -207,7 +200,7 @@ void TestBulletinXml::refusesFaults_data()
                                 << may15 << Status::BadFigure << may15 << QStringLiteral("NOK: Unit");
 
     QTest::newRow("empty body") << QByteArray() << may15 << Status::NotABulletin << none << QStringLiteral("not XML");
-    QTest::newRow("the fixed-width page") << Fixture("pages/kurlar_201003_24032010.html") << QDate(2010, 3, 24)
+    QTest::newRow("the fixed-width page") << Fixture(u"pages/kurlar_201003_24032010.html") << QDate(2010, 3, 24)
                                           << Status::NotABulletin << none << QString();
     QTest::newRow("another root") << Modern({{"Tarih_Date", "Kurlar"}}) << may15 << Status::NotABulletin << none
                                   << QStringLiteral("Kurlar");
@@ -217,7 +210,7 @@ void TestBulletinXml::refusesFaults_data()
                                  << Status::NotABulletin << none << QStringLiteral("31.02.2024");
     QTest::newRow("cut short") << Modern().left(Modern().indexOf("<Currency CrossOrder=\"9\"")) << may15
                                << Status::NotABulletin << may15 << QStringLiteral("not XML");
-    QTest::newRow("entity bomb") << Fixture("feeds/billion_laughs.xml") << none << Status::NotABulletin << none
+    QTest::newRow("entity bomb") << Fixture(u"feeds/billion_laughs.xml") << none << Status::NotABulletin << none
                                  << QStringLiteral("document type");
     QTest::newRow("figure from a declared entity")
         << Modern({{"<Tarih_Date ", "<!DOCTYPE Tarih_Date [<!ENTITY k \"32.1843\">]>\r\n<Tarih_Date "},

@@ -1,3 +1,4 @@
+#include "common/Fixture.h"
 #include "common/FilePermissions.h"
 #include "Hosts.h"
 #include "core/adv/AdvFeedReader.h"
@@ -29,10 +30,7 @@ namespace {
 
 QByteArray fixture(const char *name)
 {
-    QFile file(QStringLiteral(TARVENA_TEST_DATA "/feeds/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
+    return Fixture(QStringLiteral("feeds/") + QLatin1String(name));
 }
 
 QString deadHostPort()

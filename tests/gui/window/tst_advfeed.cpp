@@ -1,3 +1,4 @@
+#include "common/Fixture.h"
 #include "gui/adv/LinkBar.h"
 #include "core/adv/AdvFeedReader.h"
 #include "core/net/DownloadToFile.h"
@@ -20,10 +21,7 @@ namespace {
 
 QByteArray fixture(const char *name)
 {
-    QFile file(QStringLiteral(TARVENA_TEST_DATA "/feeds/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
+    return Fixture(QStringLiteral("feeds/") + QLatin1String(name));
 }
 
 QByteArray entryXml(const QByteArray &item, const QByteArray &client, const QByteArray &link,
