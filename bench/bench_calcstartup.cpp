@@ -84,8 +84,9 @@ int main(int argc, char **argv)
     const double window = median(runs, [] { TFormMain w; });
 
     TFormMain form;
-    const double restore = median(runs, [&form] { RestoreStoredRates(form); });
-    const double calc = median(runs * 30, [&form] { CalcCrossRates(form, 0); });
+    const auto storePath = [&form] { return form.environment().storePath(); };
+    const double restore = median(runs, [&form, &storePath] { RestoreStoredRates(form.models(), storePath); });
+    const double calc = median(runs * 30, [&form] { form.calculators().calculate(0); });
 
     std::printf("runs per figure: %d (calculation: %d)\n", runs, runs * 30);
     std::printf("empty QMainWindow, built and destroyed:        %10.4f ms\n", empty);

@@ -313,7 +313,15 @@ RateStore::RateStore(const QString &path)
 
 RateStore RateStore::Default()
 {
-    return RateStore(TempFolderPath() + QStringLiteral("Kurlar.INI "));
+    return RateStore(PathIn({}));
+}
+
+QString RateStore::PathIn(const QString &folder)
+{
+    // The trailing blank is the name the window always gave it; the file has none.
+    if (folder.isEmpty())
+        return TempFolderPath() + QStringLiteral("Kurlar.INI ");
+    return QDir(folder).filePath(QStringLiteral("Kurlar.INI"));
 }
 
 QString RateStore::ReadString(QStringView section, QStringView key, const QString &defaultValue) const

@@ -37,6 +37,9 @@ public:
     explicit RateStore(const QString &path);
     // The store in the temporary folder.
     static RateStore Default();
+    // The store's file in folder; an empty folder is the program's temporary folder,
+    // made and checked first (throws when it cannot be used safely).
+    static QString PathIn(const QString &folder);
 
     QString filePath() const { return m_path; }
 

@@ -2,7 +2,6 @@
 #include "core/adv/AdvFeedReader.h"
 #include "core/net/DownloadToFile.h"
 #include "gui/window/FirstPaint.h"
-#include "gui/window/FormMain.h"
 #include "gui/window/MessageBox.h"
 #include "gui/window/Shell.h"
 #include "core/store/TempFolder.h"
@@ -32,10 +31,11 @@ class TAdvertisement final : public QObject
 {
     Q_OBJECT
 public:
-    explicit TAdvertisement(TFormMain &form)
+    TAdvertisement(QWidget &form, QLabel &label, const WindowEnvironment &environment)
         : QObject(&form)
         , m_form(form)
-        , m_label(form.control<QLabel>("bsSkinLinkLabel1"))
+        , m_environment(environment)
+        , m_label(&label)
         , m_timer(new QTimer(&form))
     {
         setObjectName(QStringLiteral("Advertisement"));
@@ -63,7 +63,7 @@ public slots:
         }
         // In the background: a slow advertisement server must never hold up the window.
         m_downloading = true;
-        const WindowEnvironment &environment = m_form.environment();
+        const WindowEnvironment &environment = m_environment;
         DownloadToFileInBackground(AdvFeedUrl(environment.adHost), path, environment.downloadTimeoutMs, this,
                                    [this, path](bool ok) {
             m_downloading = false;
@@ -103,7 +103,7 @@ public slots:
         }
     }
 
-    void bsSkinLinkLabel1Click() { OpenAdvLink(m_form.environment(), &m_form, m_link); }
+    void bsSkinLinkLabel1Click() { OpenAdvLink(m_environment, &m_form, m_link); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -135,7 +135,8 @@ private:
             m_timer->stop(); // once stopped the bar stays as it is for the rest of the run
     }
 
-    TFormMain &m_form;
+    QWidget &m_form;
+    const WindowEnvironment &m_environment;
     QLabel *m_label;
     QTimer *m_timer;
     QString m_link;
@@ -162,9 +163,9 @@ void OpenAdvLink(const WindowEnvironment &environment, QWidget *parent, const QS
     Shell::open(environment, QUrl(address, QUrl::StrictMode));
 }
 
-void InstallAdvertisement(TFormMain &form)
+void InstallAdvertisement(QWidget &window, QLabel &bar, const WindowEnvironment &environment)
 {
-    new TAdvertisement(form);
+    new TAdvertisement(window, bar, environment);
 }
 
 #include "LinkBar.moc"

@@ -1,9 +1,9 @@
 #pragma once
 #include <QString>
 
-class TFormMain;
 struct WindowEnvironment;
 
+class QLabel;
 class QWidget;
 
 // What a click on the link bar does with the shown entry's link: a web or mail
@@ -12,5 +12,6 @@ class QWidget;
 // reported with "Bir Problem Oluştu!".
 void OpenAdvLink(const WindowEnvironment &environment, QWidget *parent, const QString &link);
 
-// Feed download on show, Timer1 and the link bar.
-void InstallAdvertisement(TFormMain &form);
+// Feed download whenever window is shown, Timer1 and the link bar's label; the
+// environment must outlive the window.
+void InstallAdvertisement(QWidget &window, QLabel &bar, const WindowEnvironment &environment);

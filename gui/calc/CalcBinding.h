@@ -1,16 +1,34 @@
 #pragma once
+#include <QObject>
+#include <QString>
+
+#include <functional>
 
 class RateStoreSnapshot;
-class TFormMain;
-struct SheetFigures;
+class SourceModel;
+class SourceModels;
 
-// The cross-rate calculation of currency tab calcTab (page order: 0 "TCMB",
+// The cross-rate calculators of the twelve currency sources (page order: 0 "TCMB",
 // 1 "Serbest Piyasa", 2 "ŞekerBank", 3 "AkBank", 4 "İşBankası", 5 "Garanti",
-// 6 "YapıKredi", 7 "Ziraat", 8 "TEB", 9 "HalkBank", 10 "VakıfBank", 11 "FinansBank").
-// GUI thread only. A sheet not built yet gets the results in its figures.
-void CalcCrossRates(TFormMain &form, int calcTab);
-// The same into the figures of a sheet not built yet, from the given store.
-void CalcCrossRates(SheetFigures &figures, int calcTab, const RateStoreSnapshot &store);
+// 6 "YapıKredi", 7 "Ziraat", 8 "TEB", 9 "HalkBank", 10 "VakıfBank", 11 "FinansBank"):
+// each model's choices in, its results out. GUI thread only.
+class Calculators final : public QObject
+{
+    Q_OBJECT
+public:
+    // storePath: the store, asked for at every calculation (it may throw: no
+    // usable folder, and the defaults serve). warn: says a wrong amount.
+    Calculators(SourceModels &models, std::function<QString()> storePath, std::function<void(const QString &text)> warn,
+                QObject *parent = nullptr);
 
-// The triggers and key filters of the twelve calculators, each set when its sheet is built.
-void InstallCalculators(TFormMain &form);
+    // The results of calculator calcTab from the store read afresh.
+    void calculate(int calcTab);
+    // The same from the given store, silently: an amount that is not a number leaves
+    // the results as they were.
+    static void Calculate(SourceModel &model, const RateStoreSnapshot &store);
+
+private:
+    SourceModels &m_models;
+    std::function<QString()> m_storePath;
+    std::function<void(const QString &)> m_warn;
+};

@@ -1,41 +1,21 @@
-#include "gui/window/Accessibility.h"
-#include "gui/window/ControlTables.h"
-#include "gui/window/Widgets.h"
-#include "gui/window/FormMain.h"
 #include "gui/update/UpdateBinding.h"
-#include "gui/window/MessageBox.h"
+
 #include "gui/calc/CalcBinding.h"
-#include "gui/window/SheetFigures.h"
-#include "core/store/RateStore.h"
+#include "gui/model/SourceModel.h"
+#include "gui/window/MessageBox.h"
 #include "core/history/History.h"
 #include "core/store/TempFolder.h"
 #include "core/update/ReaderSteps.h"
 #include "core/update/UpdateService.h"
-#include "gui/window/ImageList.h"
 #include "core/update/StopFlag.h"
 #include "core/update/Worker.h"
 #include "core/sources/Sources.h"
 #include "core/store/DecimalSeparator.h"
 
-#include <QAbstractButton>
-#include <QDateEdit>
-#include <QLabel>
-
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-// What a run takes from the window when it starts (read on the window's thread),
-// and what it gives back when it ends.
-struct RunSlot
-{
-    QDate bulletinDate;
-    QTime startTime;
-    UpdateService::Report report;
-    QString stampBefore; // the stamp label's text before the run: the last good update
-    QString storePath;   // the store in the folder the button found usable
-};
 
 // What a screen reader is told when a run ends: its source, then how it went.
 QString EndNote(int source, const UpdateResult &result, const QString &failure)
@@ -70,292 +50,183 @@ QString EndNote(int source, const UpdateResult &result, const QString &failure)
     return {};
 }
 
-// The update buttons, the workers' handlers and the busy panel.
-class WorkerBinding final : public QObject
-{
-    Q_OBJECT
-public:
-    explicit WorkerBinding(TFormMain &form)
-        : QObject(&form), m_form(form), m_service(serviceSettings(form.environment()))
-    {
-        auto *group = new TBMDThreadGroup(&form);
-        group->setObjectName(QStringLiteral("BMDThreadGroup1"));
-        for (int n = 1; n <= Sources::WorkerComponents; ++n) {
-            auto *worker = new TBMDThread(&form);
-            worker->setObjectName(QStringLiteral("BMDThread") + QString::number(n));
-            m_workers[std::size_t(n - 1)] = worker;
-            if (n != Sources::At(Sources::Gold).worker) // the gold worker stands alone
-                group->add(worker);
-        }
-        for (int source = 0; source < Sources::Count; ++source)
-            bind(source);
-        form.onSheetBuilt([this](int source) {
-            if (source < Sources::Count)
-                bindButton(source);
-        });
-
-        // FormCloseQuery has set StopFlag.
-        connect(&form, &TFormMain::closeQueried, group, &TBMDThreadGroup::stopAll);
-    }
-
-    // Runs still active are stopped and waited for while the whole window is
-    // there; no new run starts afterwards.
-    void releaseAll()
-    {
-        m_releasing = true;
-        // Every download under way is given up, the gold worker's too: a closing
-        // window waits for no server.
-        for (TBMDThread *worker : m_workers)
-            worker->stop();
-        for (TBMDThread *worker : m_workers)
-            worker->release();
-    }
-
-private:
-    // The worker's handlers; they touch a sheet only once it is built.
-    void bind(int source)
-    {
-        const Sources::Source &info = Sources::At(source);
-        TBMDThread *worker = m_workers[std::size_t(info.worker - 1)];
-        const SourceControls &names = ControlsOf(source);
-        RunSlot &slot = m_slots[std::size_t(source)];
-
-        worker->OnStart = [this, source, &slot, &info] {
-            // Found by the button just before; a start cannot fail half way. Without
-            // one the run finds no store and ends as a refused write.
-            if (slot.storePath.isEmpty()) {
-                try {
-                    slot.storePath = TempFolderPath() + QStringLiteral("Kurlar.INI ");
-                } catch (const std::exception &) {
-                }
-            }
-            slot.startTime = QTime::currentTime();
-            slot.report = {};
-            // The stamp shows the run's start; the central bank's is the bulletin's date.
-            QDate shownDate = QDate::currentDate();
-            if (info.kind == Sources::PageKind::Bulletin) {
-                slot.bulletinDate = m_form.control<QDateEdit>("tarih")->date();
-                shownDate = slot.bulletinDate;
-            }
-            slot.stampBefore = shownStamp(source);
-            showStamp(source, ReaderSteps::StampText(shownDate, slot.startTime));
-            m_active[std::size_t(source)] = true;
-            ++m_running;
-            QWidget *panel = busyPanel();
-            panel->show();
-            panel->raise();
-            if (QAbstractButton *button = builtButton(source)) {
-                // A disabled button would throw its focus to the first box: the busy
-                // panel, which says what is going on, holds it until the run ends.
-                m_focusBack[std::size_t(source)] = button->hasFocus();
-                if (button->hasFocus())
-                    panel->setFocus(Qt::OtherFocusReason);
-                button->setEnabled(false);
-            }
-        };
-
-        // The run, the store and the history on the worker's thread; the window
-        // takes the report when the run has ended.
-        worker->OnExecute = [this, source, &slot] {
-            slot.report = m_service.Run(source, slot.bulletinDate, slot.startTime, slot.storePath);
-        };
-
-        worker->OnTerminate = [this, source, &slot, &names] {
-            // The stamp of the last good update comes back over a failed one; the
-            // tab's line says what went wrong. A good update clears the line.
-            const UpdateResult &result = slot.report.result;
-            const QString reason = FailureReason(result);
-            QString failure;
-            if (!reason.isEmpty()) {
-                failure = QStringLiteral("Son güncelleme başarısız (%1): %2.").arg(LongTimeText(QTime::currentTime()), reason);
-                showStamp(source, slot.stampBefore);
-                showFailure(source, failure);
-            } else if (result.stored()) {
-                showFailure(source, {});
-            }
-            if (const QString note = EndNote(source, result, failure); !note.isEmpty() && !m_releasing)
-                Announce(&m_form, note);
-            show(source, result);
-            // The run itself has succeeded whatever the history says.
-            sayHistory(slot.report);
-            m_active[std::size_t(source)] = false;
-            if (QAbstractButton *button = builtButton(source)) {
-                button->setEnabled(true);
-                // Back to the button, unless the user has gone elsewhere meanwhile.
-                if (std::exchange(m_focusBack[std::size_t(source)], false) && busyPanel()->hasFocus())
-                    button->setFocus(Qt::OtherFocusReason);
-            }
-            // Hidden when the last of several concurrent runs ends, not the first.
-            if (--m_running == 0)
-                busyPanel()->hide();
-            if (result.stored())
-                emit m_form.ratesStored(source);
-            if (!m_form.isSheetBuilt(source))
-                return;
-            for (std::size_t r = 0; r < names.sellBoxes.size(); ++r) {
-                m_form.control<QWidget>(names.sellBoxes[r])->repaint();
-                m_form.control<QWidget>(names.buyBoxes[r])->repaint();
-            }
-        };
-    }
-
-    // bsSkinSpeedButton16Click and its like; the TEB button clears the flag too.
-    void bindButton(int source)
-    {
-        TBMDThread *worker = m_workers[std::size_t(Sources::At(source).worker - 1)];
-        QAbstractButton *button = builtButton(source);
-        // A run started while the sheet was not built is still on.
-        button->setEnabled(!m_active[std::size_t(source)]);
-        connect(button, &QAbstractButton::clicked, this, [this, worker, source] {
-            if (m_releasing)
-                return;
-            // A folder the program refuses is said on the tab, where the user acted.
-            try {
-                m_slots[std::size_t(source)].storePath = TempFolderPath() + QStringLiteral("Kurlar.INI ");
-            } catch (const std::exception &e) {
-                showFailure(source, QString::fromUtf8(e.what()));
-                Announce(&m_form, Sources::At(source).caption.toString() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-                return;
-            }
-            StopFlag = false;
-            worker->start();
-        });
-    }
-
-    // A paused history is said once, not at every run while it stays paused: a
-    // file that opens but cannot be written pauses it anew at each try. Said again
-    // only once it has worked in between.
-    void sayHistory(const UpdateService::Report &report)
-    {
-        const History::Appended appended = report.history;
-        const QString notice = report.historyNotice;
-        const bool paused = appended == History::Appended::Paused;
-        if (!notice.isEmpty() && !(paused && m_historyPauseSaid))
-            MessageBox::show(m_form.environment(), &m_form, QStringLiteral("Tarvena"), notice, QMessageBox::Warning);
-        if (paused)
-            m_historyPauseSaid = m_historyPauseSaid || !notice.isEmpty();
-        else if (appended != History::Appended::Ignored)
-            m_historyPauseSaid = false;
-    }
-
-    QAbstractButton *builtButton(int source) const
-    {
-        if (!m_form.isSheetBuilt(source))
-            return nullptr;
-        return m_form.control<QAbstractButton>(ControlsOf(source).updateButton);
-    }
-
-    QString shownStamp(int source) const
-    {
-        if (m_form.isSheetBuilt(source))
-            return m_form.control<QLabel>(ControlsOf(source).stampLabel)->text();
-        return m_form.figures(source).stamp;
-    }
-
-    void showFailure(int source, const QString &text)
-    {
-        if (m_form.isSheetBuilt(source))
-            m_form.control<QLabel>(FailureLineName(source))->setText(text);
-        else
-            m_form.figures(source).failure = text;
-    }
-
-    void showStamp(int source, const QString &text)
-    {
-        if (m_form.isSheetBuilt(source))
-            m_form.control<QLabel>(ControlsOf(source).stampLabel)->setText(text);
-        else
-            m_form.figures(source).stamp = text;
-    }
-
-    // The run's figures onto the sheet: pictures, boxes, the "." separator, the calculator.
-    // A sheet not built yet gets them in its figures.
-    void show(int source, const UpdateResult &result)
-    {
-        const SourceControls &names = ControlsOf(source);
-        switch (result.outcome) {
-        case RunOutcome::NoBulletin:
-            showStamp(source, QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı !"));
-            return;
-        case RunOutcome::NoRates:
-            MessageBox::show(m_form.environment(), &m_form, QStringLiteral("Tarvena"), QStringLiteral("Kur bilgisi yok"), QMessageBox::NoIcon);
-            return;
-        case RunOutcome::Read:
-        case RunOutcome::DownloadFailed:
-        case RunOutcome::BadFigure:
-        case RunOutcome::OtherDate:
-        case RunOutcome::Implausible:
-        case RunOutcome::StoreFailed:
-        case RunOutcome::Stopped:
-            return;
-        case RunOutcome::Stored:
-            break;
-        }
-        const QString suffix = QStringLiteral("  TL");
-        if (!m_form.isSheetBuilt(source)) {
-            SheetFigures &figures = m_form.figures(source);
-            for (std::size_t r = 0; r < names.sellBoxes.size(); ++r) {
-                figures.trend[r] = ImageList::TrendPicture(result.rows[r].trend);
-                figures.buy[r] = result.rows[r].buy + suffix;
-                figures.sell[r] = result.rows[r].sell + suffix;
-            }
-            if (source == Sources::Gold)
-                return;
-            SetDecimalSeparator(u'.');
-            figures.decimals = 3;
-            CalcCrossRates(m_form, source);
-            return;
-        }
-        for (std::size_t r = 0; r < names.sellBoxes.size(); ++r) {
-            const int picture = ImageList::TrendPicture(result.rows[r].trend);
-            m_form.control<TImageEdit>(names.buyBoxes[r])->setRightImage(picture);
-            m_form.control<TImageEdit>(names.sellBoxes[r])->setRightImage(picture);
-            m_form.control<TImageEdit>(names.buyBoxes[r])->setText(result.rows[r].buy + suffix);
-            m_form.control<TImageEdit>(names.sellBoxes[r])->setText(result.rows[r].sell + suffix);
-        }
-        if (source == Sources::Gold)
-            return;
-        SetDecimalSeparator(u'.');
-        m_form.control<TRadioGroup>(CurrencyTabTable()[std::size_t(source)].decimalsGroup)->setItemIndex(3);
-        CalcCrossRates(m_form, source);
-    }
-
-    QWidget *busyPanel() const { return m_form.control<QWidget>("bsSkinPanel43"); }
-
-    TFormMain &m_form;
-    std::array<TBMDThread *, Sources::WorkerComponents> m_workers{};
-    std::array<RunSlot, Sources::Count> m_slots;
-    std::array<bool, Sources::Count> m_active{};
-    std::array<bool, Sources::Count> m_focusBack{}; // the run took the focus from its button
-    int m_running = 0;
-    bool m_releasing = false;
-    // A closing window waits for its runs, so another program's history write is
-    // waited for only briefly (one takes milliseconds); a longer one pauses the
-    // history, which keeps the run and writes it with the next.
-    static constexpr int HistoryBusyTimeoutMs = 250;
-    static UpdateService::Settings serviceSettings(const WindowEnvironment &environment)
-    {
-        UpdateService::Settings settings;
-        settings.environment = environment;
-        settings.historyPath = environment.historyPath;
-        settings.historyBusyTimeoutMs = HistoryBusyTimeoutMs;
-        return settings;
-    }
-    UpdateService m_service;
-    bool m_historyPauseSaid = false;
-};
-
 } // namespace
 
-void InstallWorkers(TFormMain &form)
+UpdateBinding::UpdateBinding(SourceModels &models, Calculators &calculators, const WindowEnvironment &environment,
+                             Announcer announce, QWidget *window)
+    : QObject(window)
+    , m_models(models)
+    , m_calculators(calculators)
+    , m_environment(environment)
+    , m_announce(std::move(announce))
+    , m_window(window)
+    , m_service(serviceSettings(environment))
 {
-    new WorkerBinding(form);
+    setObjectName(QStringLiteral("UpdateBinding"));
+    m_group = new TBMDThreadGroup(this);
+    m_group->setObjectName(QStringLiteral("BMDThreadGroup1"));
+    for (int n = 1; n <= Sources::WorkerComponents; ++n) {
+        auto *worker = new TBMDThread(this);
+        worker->setObjectName(QStringLiteral("BMDThread") + QString::number(n));
+        m_workers[std::size_t(n - 1)] = worker;
+        if (n != Sources::At(Sources::Gold).worker) // the gold worker stands alone
+            m_group->add(worker);
+    }
+    for (int source = 0; source < Sources::Count; ++source) {
+        bind(source);
+        connect(&models.at(source), &SourceModel::updateAsked, this, [this, source] { start(source); });
+    }
 }
 
-void ReleaseWorkers(TFormMain &form)
+void UpdateBinding::stopAll()
 {
-    if (auto *binding = form.findChild<WorkerBinding *>(QString(), Qt::FindDirectChildrenOnly))
-        binding->releaseAll();
+    m_group->stopAll();
 }
 
-#include "UpdateBinding.moc"
+void UpdateBinding::releaseAll()
+{
+    m_releasing = true;
+    // Every download under way is given up, the gold worker's too: a closing
+    // window waits for no server.
+    for (TBMDThread *worker : m_workers)
+        worker->stop();
+    for (TBMDThread *worker : m_workers)
+        worker->release();
+}
+
+// The worker's handlers: they write the source's model alone.
+void UpdateBinding::bind(int source)
+{
+    const Sources::Source &info = Sources::At(source);
+    TBMDThread *worker = m_workers[std::size_t(info.worker - 1)];
+    RunSlot &slot = m_slots[std::size_t(source)];
+    SourceModel &model = m_models.at(source);
+
+    worker->OnStart = [&slot, &info, &model] {
+        // Found by the start just before; a start cannot fail half way. Without
+        // one the run finds no store and ends as a refused write.
+        if (slot.storePath.isEmpty()) {
+            try {
+                slot.storePath = TempFolderPath() + QStringLiteral("Kurlar.INI ");
+            } catch (const std::exception &) {
+            }
+        }
+        slot.startTime = QTime::currentTime();
+        slot.report = {};
+        // The stamp shows the run's start; the central bank's is the bulletin's date.
+        QDate shownDate = QDate::currentDate();
+        if (info.kind == Sources::PageKind::Bulletin) {
+            slot.bulletinDate = model.bulletinDate();
+            shownDate = slot.bulletinDate;
+        }
+        slot.stampBefore = model.stamp();
+        model.setStamp(ReaderSteps::StampText(shownDate, slot.startTime));
+        model.setBusy(true);
+    };
+
+    // The run, the store and the history on the worker's thread; the window
+    // takes the report when the run has ended.
+    worker->OnExecute = [this, source, &slot] {
+        slot.report = m_service.Run(source, slot.bulletinDate, slot.startTime, slot.storePath);
+    };
+
+    worker->OnTerminate = [this, source, &slot, &model] {
+        // The stamp of the last good update comes back over a failed one; the
+        // tab's line says what went wrong. A good update clears the line.
+        const UpdateResult &result = slot.report.result;
+        const QString reason = FailureReason(result);
+        QString failure;
+        if (!reason.isEmpty()) {
+            failure = QStringLiteral("Son güncelleme başarısız (%1): %2.").arg(LongTimeText(QTime::currentTime()), reason);
+            model.setStamp(slot.stampBefore);
+            model.setFailure(failure);
+        } else if (result.stored()) {
+            model.setFailure({});
+        }
+        if (const QString note = EndNote(source, result, failure); !note.isEmpty() && !m_releasing)
+            m_announce(note);
+        show(source, result);
+        // The run itself has succeeded whatever the history says.
+        sayHistory(slot.report);
+        model.setBusy(false);
+        if (result.stored())
+            emit m_models.ratesStored(source);
+    };
+}
+
+// bsSkinSpeedButton16Click and its like; the TEB button clears the flag too.
+void UpdateBinding::start(int source)
+{
+    if (m_releasing || m_models.at(source).busy())
+        return;
+    TBMDThread *worker = m_workers[std::size_t(Sources::At(source).worker - 1)];
+    // A folder the program refuses is said on the tab, where the user acted.
+    try {
+        m_slots[std::size_t(source)].storePath = TempFolderPath() + QStringLiteral("Kurlar.INI ");
+    } catch (const std::exception &e) {
+        m_models.at(source).setFailure(QString::fromUtf8(e.what()));
+        m_announce(Sources::At(source).caption.toString() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    StopFlag = false;
+    worker->start();
+}
+
+// A paused history is said once, not at every run while it stays paused: a
+// file that opens but cannot be written pauses it anew at each try. Said again
+// only once it has worked in between.
+void UpdateBinding::sayHistory(const UpdateService::Report &report)
+{
+    const History::Appended appended = report.history;
+    const QString notice = report.historyNotice;
+    const bool paused = appended == History::Appended::Paused;
+    if (!notice.isEmpty() && !(paused && m_historyPauseSaid))
+        MessageBox::show(m_environment, m_window, QStringLiteral("Tarvena"), notice, QMessageBox::Warning);
+    if (paused)
+        m_historyPauseSaid = m_historyPauseSaid || !notice.isEmpty();
+    else if (appended != History::Appended::Ignored)
+        m_historyPauseSaid = false;
+}
+
+// The run's figures into the model: trends, figures, the "." separator, the calculator.
+void UpdateBinding::show(int source, const UpdateResult &result)
+{
+    SourceModel &model = m_models.at(source);
+    switch (result.outcome) {
+    case RunOutcome::NoBulletin:
+        model.setStamp(QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı !"));
+        return;
+    case RunOutcome::NoRates:
+        MessageBox::show(m_environment, m_window, QStringLiteral("Tarvena"), QStringLiteral("Kur bilgisi yok"), QMessageBox::NoIcon);
+        return;
+    case RunOutcome::Read:
+    case RunOutcome::DownloadFailed:
+    case RunOutcome::BadFigure:
+    case RunOutcome::OtherDate:
+    case RunOutcome::Implausible:
+    case RunOutcome::StoreFailed:
+    case RunOutcome::Stopped:
+        return;
+    case RunOutcome::Stored:
+        break;
+    }
+    const QString suffix = QStringLiteral("  TL");
+    SourceModel::Grid rows;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        rows[r] = {result.rows[r].buy + suffix, result.rows[r].sell + suffix, result.rows[r].trend};
+    model.setRows(rows);
+    if (source == Sources::Gold)
+        return;
+    SetDecimalSeparator(u'.');
+    model.setDecimals(3);
+    m_calculators.calculate(source);
+}
+
+UpdateService::Settings UpdateBinding::serviceSettings(const WindowEnvironment &environment)
+{
+    UpdateService::Settings settings;
+    settings.environment = environment;
+    settings.historyPath = environment.historyPath;
+    settings.historyBusyTimeoutMs = HistoryBusyTimeoutMs;
+    return settings;
+}

@@ -1,8 +1,70 @@
 #pragma once
+#include "gui/window/WindowEnvironment.h"
+#include "core/sources/Sources.h"
+#include "core/update/UpdateService.h"
 
-class TFormMain;
+#include <QDate>
+#include <QObject>
+#include <QTime>
 
-// The thirteen workers and their update buttons.
-void InstallWorkers(TFormMain &form);
-// First step of the window's destruction: waits for the runs still active.
-void ReleaseWorkers(TFormMain &form);
+#include <array>
+#include <functional>
+
+class Calculators;
+class SourceModels;
+class TBMDThread;
+class TBMDThreadGroup;
+class QWidget;
+
+// The thirteen workers: a run asked for by a source's model, its figures, stamp,
+// failure line and busy state written back to that model.
+class UpdateBinding final : public QObject
+{
+    Q_OBJECT
+public:
+    using Announcer = std::function<void(const QString &text)>;
+    // window: the parent of message boxes and of this binding; announce: what a
+    // screen reader is told when a run ends.
+    UpdateBinding(SourceModels &models, Calculators &calculators, const WindowEnvironment &environment,
+                  Announcer announce, QWidget *window);
+
+    // A close query: every member of the worker group stops.
+    void stopAll();
+    // Runs still active are stopped and waited for while the whole window is
+    // there; no new run starts afterwards.
+    void releaseAll();
+
+private:
+    // What a run takes from the window when it starts (read on the window's thread),
+    // and what it gives back when it ends.
+    struct RunSlot
+    {
+        QDate bulletinDate;
+        QTime startTime;
+        UpdateService::Report report;
+        QString stampBefore; // the stamp before the run: the last good update
+        QString storePath;   // the store in the folder the start found usable
+    };
+
+    void bind(int source);
+    void start(int source);
+    void sayHistory(const UpdateService::Report &report);
+    void show(int source, const UpdateResult &result);
+    static UpdateService::Settings serviceSettings(const WindowEnvironment &environment);
+
+    SourceModels &m_models;
+    Calculators &m_calculators;
+    const WindowEnvironment &m_environment;
+    Announcer m_announce;
+    QWidget *m_window;
+    TBMDThreadGroup *m_group = nullptr;
+    std::array<TBMDThread *, Sources::WorkerComponents> m_workers{};
+    std::array<RunSlot, Sources::Count> m_slots;
+    bool m_releasing = false;
+    // A closing window waits for its runs, so another program's history write is
+    // waited for only briefly (one takes milliseconds); a longer one pauses the
+    // history, which keeps the run and writes it with the next.
+    static constexpr int HistoryBusyTimeoutMs = 250;
+    UpdateService m_service;
+    bool m_historyPauseSaid = false;
+};

@@ -3,14 +3,17 @@
 #include "gui/adv/LinkBar.h"
 #include "gui/calc/CalcBinding.h"
 #include "gui/fuel/FuelTab.h"
+#include "gui/model/FuelModel.h"
+#include "gui/model/SourceModel.h"
 #include "gui/update/UpdateBinding.h"
 #include "gui/window/FirstPaint.h"
-#include "gui/window/FlashingLabel.h"
 #include "gui/window/Accessibility.h"
 #include "gui/window/ControlTables.h"
+#include "gui/window/MessageBox.h"
 #include "gui/window/Restore.h"
-#include "gui/window/SheetFigures.h"
+#include "gui/window/SheetView.h"
 #include "gui/window/Widgets.h"
+#include "core/fuel/Cities.h"
 #include "core/store/DecimalSeparator.h"
 #include "core/update/StopFlag.h"
 
@@ -22,25 +25,61 @@ TFormMain::TFormMain(WindowEnvironment environment, QWidget *parent)
     : QMainWindow(parent)
     , m_environment(std::move(environment))
 {
-    for (auto &figures : m_figures)
-        figures = std::make_unique<SheetFigures>();
     // Before anything is read or shown: every number of the program goes by it.
     SetDecimalSeparator(QLatin1Char('.'));
+    bindModels();
     buildControls();
     // Its advertisement waits for the first paint, and asks from within a Show.
     WatchFirstPaint(*this);
-    control<TFlashingLabel>("FlashingLabel1")->setBeep(m_environment.beep);
-    InstallCalculators(*this);
-    InstallWorkers(*this);
-    InstallFuelTab(*this);
-    InstallAdvertisement(*this);
-    RestoreStoredRates(*this);
+    InstallAdvertisement(*this, *m_linkLabel, m_environment);
+    RestoreStoredRates(*m_models, [this] { return m_environment.storePath(); });
 }
 
 TFormMain::~TFormMain()
 {
     // A run still active reports to the window: let it finish while all is there.
-    ReleaseWorkers(*this);
+    m_updates->releaseAll();
+}
+
+// The models and what works on them, before any sheet is built.
+void TFormMain::bindModels()
+{
+    m_models = new SourceModels(this);
+    m_models->at(0).setBulletinDate(QDate::currentDate());
+    connect(m_models, &SourceModels::ratesStored, this, &TFormMain::ratesStored);
+    m_fuel = new FuelModel(DefaultCityEntry, this);
+    const auto announce = [this](const QString &text) { Announce(this, text); };
+    m_calculators = new Calculators(
+        *m_models, [this] { return m_environment.storePath(); },
+        [this](const QString &text) {
+            MessageBox::show(m_environment, this, QStringLiteral("Warning"), text, QMessageBox::Warning);
+        },
+        this);
+    m_updates = new UpdateBinding(*m_models, *m_calculators, m_environment, announce, this);
+    m_fuelBinding = new FuelBinding(*m_fuel, m_environment, announce, this);
+    for (int source = 0; source < SourceModels::Count; ++source) {
+        connect(&m_models->at(source), &SourceModel::busyChanged, this,
+                [this, source](bool busy) { runBusyChanged(source, busy); });
+    }
+}
+
+// The busy panel is up while any run is on; it says the update has started.
+void TFormMain::runBusyChanged(int source, bool busy)
+{
+    SourceSheetView *view = m_views[std::size_t(source)];
+    if (busy) {
+        ++m_running;
+        m_busyPanel->show();
+        m_busyPanel->raise();
+        if (view)
+            view->runStarted(m_busyPanel);
+        return;
+    }
+    if (view)
+        view->runEnded(m_busyPanel);
+    // Hidden when the last of several concurrent runs ends, not the first.
+    if (--m_running == 0)
+        m_busyPanel->hide();
 }
 
 QObject *TFormMain::findControl(const QString &name) const
@@ -75,10 +114,12 @@ QWidget *TFormMain::buildSheet(int page)
     registerControls(*sheet);
     // The order of the eager start: names and keyboard order, the bindings, the figures.
     MakeSheetAccessible(*this, page);
+    if (page < SourceModels::Count)
+        m_views[std::size_t(page)] = new SourceSheetView(*this, m_models->at(page));
+    else
+        new FuelSheetView(*this, *m_fuel);
     for (const auto &bind : m_sheetBinders)
         bind(page);
-    if (page < GoldSheet + 1)
-        ShowSheetFigures(*this, page);
     return sheet;
 }
 
@@ -105,6 +146,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
 {
     // FormCloseQuery: the close is always allowed, also while workers run.
     StopFlag = true;
+    m_updates->stopAll();
     emit closeQueried();
     event->accept();
 }

@@ -10,16 +10,21 @@
 #include <functional>
 #include <vector>
 
-struct SheetFigures;
+class Calculators;
+class FuelBinding;
+class FuelModel;
+class FuelSheetView;
+class SourceModels;
+class SourceSheetView;
 class TPageControl;
+class UpdateBinding;
 
-// The main window: the named controls of every tab. Subsystems find controls by
-// their object names (control<TImageEdit>("bsSkinEdit246")) and attach their
-// behaviour in the Install* routines that the constructor calls.
+// The main window: the named controls of every tab, each source's model and the
+// bindings that work on the models (updates, calculators, the fuel feed).
 //
 // Only the frame, the menu and the first sheet are built at start; every other
 // sheet is built when it is first shown or when one of its controls is asked for,
-// from the figures held for it (figures()), and then gets its bindings.
+// and then its view shows its model and follows it.
 class TFormMain final : public QMainWindow
 {
     Q_OBJECT
@@ -31,7 +36,7 @@ public:
     const WindowEnvironment &environment() const { return m_environment; }
 
     // The named control, its sheet built first; a missing name is a programming
-    // error (asserts, then nullptr).
+    // error (asserts, then nullptr). For the sheets' views and for tests.
     template<class T = QWidget>
     T *control(const QString &name) const
     {
@@ -56,11 +61,13 @@ public:
     // bind(page) runs for every sheet once it is built, in the order of registration,
     // and at once for the sheets built already.
     void onSheetBuilt(std::function<void(int page)> bind);
-    // What the rate and gold sheets show while they are not built (source order).
-    SheetFigures &figures(int source) { return *m_figures[std::size_t(source)]; }
+    // What the rate and gold sheets show (source order) and the fuel sheet.
+    SourceModels &models() const { return *m_models; }
+    FuelModel &fuelModel() const { return *m_fuel; }
+    Calculators &calculators() const { return *m_calculators; }
 
 signals:
-    // FormCloseQuery has set StopFlag; the worker group stops its members.
+    // FormCloseQuery has set StopFlag and stopped the worker group.
     void closeQueried();
     // A run of this window has written its figures to the store (on the window's thread).
     void ratesStored(int source);
@@ -76,6 +83,8 @@ private:
     void registerControls(const QObject &root);
     // The tray icon stands in for the minimized window until it is activated.
     void restoreFromTray();
+    void bindModels();
+    void runBusyChanged(int source, bool busy);
     class QSystemTrayIcon *m_trayIcon = nullptr;
     // The built controls by name: a search of the whole tree for every one of the
     // several hundred look-ups at start would cost more than building the window.
@@ -83,5 +92,13 @@ private:
     TPageControl *m_pages = nullptr;
     std::array<bool, 14> m_built{};
     std::vector<std::function<void(int)>> m_sheetBinders;
-    std::array<std::unique_ptr<SheetFigures>, 13> m_figures;
+    SourceModels *m_models = nullptr;
+    FuelModel *m_fuel = nullptr;
+    Calculators *m_calculators = nullptr;
+    UpdateBinding *m_updates = nullptr;
+    FuelBinding *m_fuelBinding = nullptr;
+    std::array<SourceSheetView *, 13> m_views{};
+    QWidget *m_busyPanel = nullptr;
+    class QLabel *m_linkLabel = nullptr;
+    int m_running = 0; // runs under way, for the busy panel
 };

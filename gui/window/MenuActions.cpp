@@ -1,11 +1,11 @@
 #include "gui/window/FormMain.h"
 #include "gui/window/MenuActions.h"
 #include "gui/window/Shell.h"
-#include "gui/supporters/SupportersWindow.h"
 
 #include "Hosts.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QUrlQuery>
 #include <QWindow>
 
@@ -30,7 +30,7 @@ void WebSayfas1Click(const WindowEnvironment &environment)
 
 void Destekleyenler1Click(TFormMain &form, const SupportersWindow &supporters)
 {
-    TForm1 &form1 = supporters();
+    QDialog &form1 = supporters();
     // Kept above the main window without handing it the ownership of Form1.
     form1.winId();
     if (QWindow *own = form1.windowHandle(); own && form.windowHandle())
@@ -50,9 +50,9 @@ void install(TFormMain &form, QObject &context, const SupportersWindow &supporte
 }
 }
 
-void InstallMenuActions(TFormMain &form, TForm1 &form1)
+void InstallMenuActions(TFormMain &form, QDialog &form1)
 {
-    install(form, form1, [&form1]() -> TForm1 & { return form1; });
+    install(form, form1, [&form1]() -> QDialog & { return form1; });
 }
 
 void InstallMenuActions(TFormMain &form, SupportersWindow supporters)

@@ -2,11 +2,11 @@
 #include <functional>
 
 class TFormMain;
-class TForm1;
+class QDialog;
 
-// The "Hakkında" menu, which opens the supporters window.
-void InstallMenuActions(TFormMain &form, TForm1 &form1);
+// The "Hakkında" menu, which opens the supporters window (form1, a TForm1).
+void InstallMenuActions(TFormMain &form, QDialog &form1);
 
 // The supporters window as the program makes it: once, when it is first needed.
-using SupportersWindow = std::function<TForm1 &()>;
+using SupportersWindow = std::function<QDialog &()>;
 void InstallMenuActions(TFormMain &form, SupportersWindow supporters);

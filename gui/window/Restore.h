@@ -1,8 +1,11 @@
 #pragma once
+#include <QString>
 
-class TFormMain;
+#include <functional>
 
-// The start-up restore of the stored figures, the last step of the window's creation:
-// one read of the store into the figures of every sheet and the twelve calculations
-// from it; the sheets built already show them at once, the others when built.
-void RestoreStoredRates(TFormMain &form);
+class SourceModels;
+
+// The start-up restore of the stored figures: one read of the store (storePath may
+// throw: no usable folder) into every source's model and the twelve calculations
+// from it.
+void RestoreStoredRates(SourceModels &models, const std::function<QString()> &storePath);

@@ -326,7 +326,7 @@ void buildMenu(TFormMain *form)
     }
 }
 
-QWidget *buildBusyPanel(QWidget *parent)
+QWidget *buildBusyPanel(QWidget *parent, const std::function<void()> &beep)
 {
     auto *panel = named(new QFrame(parent), QStringLiteral("bsSkinPanel43"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -335,6 +335,7 @@ QWidget *buildBusyPanel(QWidget *parent)
     panel->setGeometry(235, 240 - MenuHeight, 337, 57);
 
     auto *flashing = named(new TFlashingLabel(panel), QStringLiteral("FlashingLabel1"));
+    flashing->setBeep(beep);
     flashing->setText(QStringLiteral("Güncelleniyor"));
     flashing->setFont(pixelFont(panel, 33, false));
     QPalette red = flashing->palette();
@@ -393,8 +394,10 @@ void TFormMain::buildControls()
     auto *link = named(new QLabel(linkBar), QStringLiteral("bsSkinLinkLabel1"));
     link->setAlignment(Qt::AlignCenter);
     linkLayout->addWidget(link);
+    m_linkLabel = link;
 
-    buildBusyPanel(client)->raise();
+    m_busyPanel = buildBusyPanel(client, m_environment.beep);
+    m_busyPanel->raise();
 
     m_trayIcon = named(new QSystemTrayIcon(windowIcon(), this), QStringLiteral("bsTrayIcon1"));
     m_trayIcon->setToolTip(QStringLiteral("Tarvena"));

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Environment.h"
+#include "core/store/RateStore.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -38,4 +39,8 @@ struct WindowEnvironment : Environment
         saveFileName = AskSaveFileName;
     // The history database; empty for History::DefaultPath().
     QString historyPath;
+    // The rate store's folder; empty for the program's temporary folder.
+    QString storeFolder;
+    // The rate store's file; throws when the temporary folder cannot be used safely.
+    QString storePath() const { return RateStore::PathIn(storeFolder); }
 };

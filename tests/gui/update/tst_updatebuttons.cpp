@@ -1,5 +1,6 @@
 #include "gui/window/ControlTables.h"
 #include "gui/window/Widgets.h"
+#include "gui/model/SourceModel.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/MessageBox.h"
 #include "common/SamplePages.h"
@@ -306,7 +307,7 @@ private slots:
         QVERIFY(line->text().isEmpty());
         // As if that good update was long ago: no stamp this test's runs can write.
         const QString good = QStringLiteral("Son Güncelleme Tarihi : 02.01.2006 Saat : 03:04:05");
-        stamp->setText(good);
+        m_form->models().at(3).setStamp(good);
         const QByteArray stored = [] {
             QFile f(TempFolderPath() + QStringLiteral("Kurlar.INI"));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
