@@ -1,5 +1,6 @@
 #include "common/SamplePages.h"
 #include "common/TestHttpServer.h"
+#include "gui/model/FuelModel.h"
 #include "gui/supporters/SupportersWindow.h"
 #include "gui/window/ControlTables.h"
 #include "gui/window/FormMain.h"
@@ -362,7 +363,8 @@ private slots:
 
         // Prices of the city shown; another city chosen by the arrows clears them and says so.
         pages()->setCurrentIndex(FuelSheet);
-        list->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Kurşunsuz Benzin"), QStringLiteral("43,12")}));
+        m_form->fuelModel().setRows({{QStringLiteral("Kurşunsuz Benzin"), QStringLiteral("43,12")}});
+        QCOMPARE(list->topLevelItemCount(), 1);
         const QString before = cities->currentText();
         cities->setFocus(Qt::TabFocusReason);
         g_heard.clear();
