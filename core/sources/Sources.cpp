@@ -6,36 +6,33 @@ using CrossRates::DefaultSet;
 
 const std::array<Source, Count> &All()
 {
-    // sheet, tab image, update button, stamp label, rate panel, row labels, edit base,
-    // currency group, decimals group, calculate button
     static const std::array<Source, Count> sources{{
         {u"tcmb", u"TCMB", u"Merkez Bankası", u"Son Güncelleme", PageKind::Bulletin, {}, 100, {}, 12, true,
-         DefaultSet::A, {1, 24, 1, 12, 1, 1, 2, 0, 0, 0, 0}},
+         DefaultSet::A},
         {u"serbest", u"Serbest Piyasa", u"Serbest Piyasa", u"SerbestPiyasa Son Güncelleme", PageKind::Bank,
-         u"/banka", 1, {}, 1, true, DefaultSet::A, {2, 25, 16, 108, 25, 107, 97, 246, 15, 16, 17}},
+         u"/banka", 1, {}, 1, true, DefaultSet::A},
         {u"sekerbank", u"ŞekerBank", u"ŞekerBank", u"ŞekerBank Son Güncelleme", PageKind::Bank,
-         u"/banka/sekerbank", 100, {}, 3, true, DefaultSet::B, {3, 16, 14, 96, 22, 95, 85, 211, 13, 14, 15}},
+         u"/banka/sekerbank", 100, {}, 3, true, DefaultSet::B},
         {u"akbank", u"AkBank", u"AkBank", u"AkBank Son Güncelleme", PageKind::Bank, u"/banka/akbank", 100,
-         {{{u"SAR", u"/banka/garanti"}}}, 4, true, DefaultSet::B, {4, 21, 2, 175, 4, 23, 13, 1, 1, 2, 3}},
+         {{{u"SAR", u"/banka/garanti"}}}, 4, true, DefaultSet::B},
         {u"isbank", u"İşBankası", u"İşBank", u"İşBank Son Güncelleme", PageKind::Bank, u"/banka/isbank", 100, {}, 5,
-         true, DefaultSet::B, {5, 17, 4, 24, 7, 35, 25, 36, 3, 4, 5}},
+         true, DefaultSet::B},
         {u"garanti", u"Garanti", u"Garanti", u"Garanti Son Güncelleme", PageKind::Bank, u"/banka/garanti", 100, {}, 2,
-         true, DefaultSet::B, {6, 15, 6, 36, 10, 47, 37, 71, 5, 6, 7}},
+         true, DefaultSet::B},
         {u"yapikredi", u"YapıKredi", u"YapıKredi", u"YapıKredi Son Güncelleme", PageKind::Bank, u"/banka/yapikredi",
-         100, {{{u"JPY", u"/banka/isbank"}}}, 6, true, DefaultSet::B, {7, 23, 8, 48, 13, 59, 49, 106, 7, 8, 9}},
+         100, {{{u"JPY", u"/banka/isbank"}}}, 6, true, DefaultSet::B},
         {u"ziraat", u"Ziraat", u"Ziraat", u"Ziraat Son Güncelleme", PageKind::Bank, u"/banka/ziraat", 100,
-         {{{u"JPY", u"/banka/isbank"}}}, 7, true, DefaultSet::B, {8, 18, 18, 60, 28, 119, 109, 281, 17, 18, 19}},
+         {{{u"JPY", u"/banka/isbank"}}}, 7, true, DefaultSet::B},
         {u"teb", u"TEB", u"Teb", u"Teb Son Güncelleme", PageKind::Bank, u"/banka/teb", 100,
-         {{{u"JPY", u"/banka/garanti"}, {u"CHF", u"/banka/garanti"}}}, 8, true, DefaultSet::B,
-         {9, 19, 10, 72, 16, 71, 61, 141, 9, 10, 11}},
+         {{{u"JPY", u"/banka/garanti"}, {u"CHF", u"/banka/garanti"}}}, 8, true, DefaultSet::B},
         {u"halkbank", u"HalkBank", u"HalkBank", u"HalkBank Son Güncelleme", PageKind::Bank, u"/banka/halkbank", 1, {},
-         9, true, DefaultSet::B, {10, 20, 20, 120, 31, 131, 121, 316, 19, 20, 21}},
+         9, true, DefaultSet::B},
         {u"vakifbank", u"VakıfBank", u"VakıfBank", u"VakıfBank Son Güncelleme", PageKind::Bank, u"/banka/vakifbank",
-         100, {}, 10, true, DefaultSet::B, {11, 27, 12, 84, 19, 83, 73, 176, 11, 12, 13}},
+         100, {}, 10, true, DefaultSet::B},
         {u"finansbank", u"FinansBank", u"FinansBank", u"FinansBank Son Güncelleme", PageKind::Bank,
-         u"/banka/finansbank", 1, {}, 11, true, DefaultSet::B, {12, 22, 22, 132, 34, 143, 133, 351, 21, 22, 23}},
+         u"/banka/finansbank", 1, {}, 11, true, DefaultSet::B},
         {u"altin", u"Altın", u"Altın", u"Altın Son Güncelleme", PageKind::Gold, u"/fiyat", 1, {}, 15, false,
-         DefaultSet::A, {13, 34, 24, 144, 37, 0, 0, 386, 0, 0, 0}},
+         DefaultSet::A},
     }};
     return sources;
 }
@@ -79,17 +76,17 @@ const std::array<Currency, RowCount> &Currencies()
 const std::array<GoldKind, RowCount> &GoldKinds()
 {
     static const std::array<GoldKind, RowCount> kinds{{
-        {u"Ata Cumhuriyet", u"ata", "Ata Cumhuriyet", u"ATA CUMHURİYET", u"Ata Cumhuriyet", 155, 129, 206},
-        {u"Çeyrek Altın", u"ceyrek", "\xC7" "eyrek Alt\xFDn", u"ÇEYREK ALTIN", u"Çeyrek Altın", 145, 125, 199},
-        {u"Gremse Altın", u"gremse", "Gremse Alt\xFDn", u"GREMSE ALTIN", u"Gremse Altın", 146, 125, 200},
-        {u"Gram Altın (Has)", u"gram", "Gram Alt\xFDn (Has)", u"GRAM ALTIN (HAS)", u"Gram Altın (Has)", 150, 133, 211},
-        {u"Hamit Altın", u"hamit", "Hamit Alt\xFDn", u"HAMİT ALTIN", u"Hamit Altın", 149, 123, 197},
-        {u"Reşat Altın", u"resat", "Re\xFE" "at Alt\xFDn", u"REŞAT ALTIN", u"Reşat Altın", 151, 123, 197},
-        {u"Tam Altın", u"tam", "Tam Alt\xFDn", u"TAM ALTIN", u"Tam Altın", 147, 119, 191},
-        {u"Yarım Altın", u"yarim", "Yar\xFDm Alt\xFDn", u"YARIM ALTIN", u"Yarım Altın", 153, 123, 197},
-        {u"14 Ayar Altın", u"ayar14", "14 Ayar Alt\xFDn", u"14 AYAR ALTIN", u"14 Ayar Altın", 152, 127, 202},
-        {u"18 Ayar Altın", u"ayar18", "18 Ayar Alt\xFDn", u"18 AYAR ALTIN", u"18 Ayar Altın", 154, 127, 202},
-        {u"22 Ayar Bilezik", u"bilezik", "22 Ayar Bilezik", u"22 AYAR BİLEZİK", u"22 Ayar Bilezik", 148, 131, 208},
+        {u"Ata Cumhuriyet", u"ata", "Ata Cumhuriyet", u"ATA CUMHURİYET", u"Ata Cumhuriyet", 129, 206},
+        {u"Çeyrek Altın", u"ceyrek", "\xC7" "eyrek Alt\xFDn", u"ÇEYREK ALTIN", u"Çeyrek Altın", 125, 199},
+        {u"Gremse Altın", u"gremse", "Gremse Alt\xFDn", u"GREMSE ALTIN", u"Gremse Altın", 125, 200},
+        {u"Gram Altın (Has)", u"gram", "Gram Alt\xFDn (Has)", u"GRAM ALTIN (HAS)", u"Gram Altın (Has)", 133, 211},
+        {u"Hamit Altın", u"hamit", "Hamit Alt\xFDn", u"HAMİT ALTIN", u"Hamit Altın", 123, 197},
+        {u"Reşat Altın", u"resat", "Re\xFE" "at Alt\xFDn", u"REŞAT ALTIN", u"Reşat Altın", 123, 197},
+        {u"Tam Altın", u"tam", "Tam Alt\xFDn", u"TAM ALTIN", u"Tam Altın", 119, 191},
+        {u"Yarım Altın", u"yarim", "Yar\xFDm Alt\xFDn", u"YARIM ALTIN", u"Yarım Altın", 123, 197},
+        {u"14 Ayar Altın", u"ayar14", "14 Ayar Alt\xFDn", u"14 AYAR ALTIN", u"14 Ayar Altın", 127, 202},
+        {u"18 Ayar Altın", u"ayar18", "18 Ayar Alt\xFDn", u"18 AYAR ALTIN", u"18 Ayar Altın", 127, 202},
+        {u"22 Ayar Bilezik", u"bilezik", "22 Ayar Bilezik", u"22 AYAR BİLEZİK", u"22 Ayar Bilezik", 131, 208},
     }};
     return kinds;
 }

@@ -9,7 +9,8 @@
 
 // The thirteen sources (twelve currency tabs in page order, "TCMB" first, then the
 // gold tab): every fact about them, stated once. The store, the readers, the
-// workers, the calculators and the window's control names all come from here.
+// workers and the calculators all come from here; the window's control names are
+// the window's own (gui/window/ControlTables).
 namespace Sources {
 
 inline constexpr int Count = 13;
@@ -18,22 +19,6 @@ inline constexpr int Gold = 12;
 inline constexpr int RowCount = 11; // the rows of every sheet's grid
 
 enum class PageKind { Bank, Bulletin, Gold };
-
-// The window's names of a source's controls are numbered from these seeds.
-struct WindowSeed
-{
-    int sheet;          // bsSkinTabSheet<n>
-    int tabImage;
-    int updateButton;   // bsSkinSpeedButton<n>
-    int stampLabel;     // bsSkinStdLabel<n>: "Son Güncelleme Tarihi : …"
-    int ratePanel;      // bsSkinExPanel<n>
-    int rowLabel1;      // bsSkinStdLabel<n> of the first row; the others run on from rowLabel2
-    int rowLabel2;
-    int editBase;       // bsSkinEdit<n>: sell rows 2-11 n.., buy rows 2-11 n+10.., row 1 n+20 and n+21
-    int currencyGroup;  // bsSkinRadioGroup<n>
-    int decimalsGroup;
-    int calcButton;
-};
 
 // A currency taken from another bank's page.
 struct BorrowedPage
@@ -55,7 +40,6 @@ struct Source
     int worker;                // BMDThread<n>
     bool inGroup;              // member of BMDThreadGroup1
     CrossRates::DefaultSet calcDefaults;
-    WindowSeed window;
 
     QString buySection() const { return storeWord.toString() + QStringLiteral(" Alış"); }
     QString sellSection() const { return storeWord.toString() + QStringLiteral(" Satış"); }
@@ -88,7 +72,6 @@ struct GoldKind
     QByteArrayView label;      // Windows-1254 label on the gold page
     QStringView rowText;       // the grid's row label
     QStringView spoken;        // as a screen reader should say it
-    int rowLabel;              // bsSkinStdLabel<n>
     int buyPosition;
     int sellPosition;
 };

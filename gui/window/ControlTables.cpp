@@ -6,15 +6,57 @@
 
 namespace {
 
+// The window's names of a source's controls are numbered from these seeds.
+struct WindowSeed
+{
+    int sheet;          // bsSkinTabSheet<n>
+    int tabImage;
+    int updateButton;   // bsSkinSpeedButton<n>
+    int stampLabel;     // bsSkinStdLabel<n>: "Son Güncelleme Tarihi : …"
+    int ratePanel;      // bsSkinExPanel<n>
+    int rowLabel1;      // bsSkinStdLabel<n> of the first row; the others run on from rowLabel2
+    int rowLabel2;
+    int editBase;       // bsSkinEdit<n>: sell rows 2-11 n.., buy rows 2-11 n+10.., row 1 n+20 and n+21
+    int currencyGroup;  // bsSkinRadioGroup<n>
+    int decimalsGroup;
+    int calcButton;
+};
+
+// Source order.
+constexpr std::array<WindowSeed, Sources::Count> Seeds{{
+        {1, 24, 1, 12, 1, 1, 2, 0, 0, 0, 0}, // tcmb
+        {2, 25, 16, 108, 25, 107, 97, 246, 15, 16, 17}, // serbest
+        {3, 16, 14, 96, 22, 95, 85, 211, 13, 14, 15}, // sekerbank
+        {4, 21, 2, 175, 4, 23, 13, 1, 1, 2, 3}, // akbank
+        {5, 17, 4, 24, 7, 35, 25, 36, 3, 4, 5}, // isbank
+        {6, 15, 6, 36, 10, 47, 37, 71, 5, 6, 7}, // garanti
+        {7, 23, 8, 48, 13, 59, 49, 106, 7, 8, 9}, // yapikredi
+        {8, 18, 18, 60, 28, 119, 109, 281, 17, 18, 19}, // ziraat
+        {9, 19, 10, 72, 16, 71, 61, 141, 9, 10, 11}, // teb
+        {10, 20, 20, 120, 31, 131, 121, 316, 19, 20, 21}, // halkbank
+        {11, 27, 12, 84, 19, 83, 73, 176, 11, 12, 13}, // vakifbank
+        {12, 22, 22, 132, 34, 143, 133, 351, 21, 22, 23}, // finansbank
+        {13, 34, 24, 144, 37, 0, 0, 386, 0, 0, 0}, // altin
+}};
+
+// The gold sheet's row labels (bsSkinStdLabel<n>), in the order of the gold kinds.
+constexpr std::array<int, RateRows> GoldRowLabels{155, 145, 146, 150, 149, 151, 147, 153, 152, 154, 148};
+
+const WindowSeed &seedOf(int source)
+{
+    return Seeds[std::size_t(source)];
+}
+
 QString numbered(const char *prefix, int number)
 {
     return QLatin1String(prefix) + QString::number(number);
 }
 
 // A bank or free-market tab: its names are numbered from the source's seeds.
-CurrencyTabControls bankTab(const Sources::Source &source)
+CurrencyTabControls bankTab(int index)
 {
-    const Sources::WindowSeed &seed = source.window;
+    const Sources::Source &source = Sources::At(index);
+    const WindowSeed &seed = seedOf(index);
     CurrencyTabControls tab;
     tab.caption = source.caption.toString();
     tab.sheet = numbered("bsSkinTabSheet", seed.sheet);
@@ -45,7 +87,7 @@ CurrencyTabControls bankTab(const Sources::Source &source)
 CurrencyTabControls centralBankTab()
 {
     const Sources::Source &source = Sources::At(0);
-    const Sources::WindowSeed &seed = source.window;
+    const WindowSeed &seed = seedOf(0);
     CurrencyTabControls tab;
     tab.caption = source.caption.toString();
     tab.sheet = numbered("bsSkinTabSheet", seed.sheet);
@@ -77,7 +119,7 @@ const std::array<CurrencyTabControls, 12> &CurrencyTabTable()
         std::array<CurrencyTabControls, 12> tabs;
         tabs[0] = centralBankTab();
         for (int i = 1; i < Sources::CurrencySourceCount; ++i)
-            tabs[size_t(i)] = bankTab(Sources::At(i));
+            tabs[size_t(i)] = bankTab(i);
         return tabs;
     }();
     return table;
@@ -126,12 +168,12 @@ const QStringList &CurrencySpokenNames()
 const std::array<GoldRow, RateRows> &GoldRows()
 {
     static const std::array<GoldRow, RateRows> rows = [] {
-        const Sources::WindowSeed &seed = Sources::At(Sources::Gold).window;
+        const WindowSeed &seed = seedOf(Sources::Gold);
         std::array<GoldRow, RateRows> r;
         for (int i = 0; i < RateRows; ++i) {
             const Sources::GoldKind &kind = Sources::GoldKinds()[size_t(i)];
             const int sell = i == 0 ? seed.editBase + 20 : seed.editBase + i - 1;
-            r[size_t(i)] = {numbered("bsSkinStdLabel", kind.rowLabel), kind.rowText.toString(),
+            r[size_t(i)] = {numbered("bsSkinStdLabel", GoldRowLabels[size_t(i)]), kind.rowText.toString(),
                             numbered("bsSkinEdit", sell), numbered("bsSkinEdit", i == 0 ? sell + 1 : sell + 10),
                             kind.spoken.toString()};
         }
@@ -150,13 +192,14 @@ const SourceControls &ControlsOf(int source)
                             tab.sellBoxes, tab.buyBoxes};
         }
         const Sources::Source &gold = Sources::At(Sources::Gold);
+        const WindowSeed &seed = seedOf(Sources::Gold);
         SourceControls &g = c[Sources::Gold];
         g.caption = gold.caption.toString();
-        g.sheet = numbered("bsSkinTabSheet", gold.window.sheet);
-        g.tabImage = gold.window.tabImage;
-        g.updateButton = numbered("bsSkinSpeedButton", gold.window.updateButton);
-        g.stampLabel = numbered("bsSkinStdLabel", gold.window.stampLabel);
-        g.ratePanel = numbered("bsSkinExPanel", gold.window.ratePanel);
+        g.sheet = numbered("bsSkinTabSheet", seed.sheet);
+        g.tabImage = seed.tabImage;
+        g.updateButton = numbered("bsSkinSpeedButton", seed.updateButton);
+        g.stampLabel = numbered("bsSkinStdLabel", seed.stampLabel);
+        g.ratePanel = numbered("bsSkinExPanel", seed.ratePanel);
         for (size_t r = 0; r < RateRows; ++r) {
             g.sellBoxes[r] = GoldRows()[r].sellBox;
             g.buyBoxes[r] = GoldRows()[r].buyBox;
