@@ -36,7 +36,7 @@ const char16_t *const GoldKeys[11] = {u"Ata Cumhuriyet", u"Çeyrek Altın", u"Gr
 
 void writeFullStore()
 {
-    RateStore store = RateStore::Default();
+    RateStore store = RateStore(RateStore::PathIn({}));
     for (int t = 0; t < 13; ++t) {
         const QString source = QString::fromUtf16(Sources[t]);
         for (int k = 0; k < 11; ++k) {

@@ -4,7 +4,6 @@
 #include "core/sources/Sources.h"
 #include "core/store/NumberSyntax.h"
 #include "core/store/RateStore.h"
-#include "core/store/TempFolder.h"
 #include "core/update/UpdateService.h"
 
 #include <QLocale>
@@ -20,7 +19,7 @@ const QStringList CurrencyNames = [] {
 
 QString storePathOf(const Environment &environment)
 {
-    return environment.storePath.isEmpty() ? TempFolderPath() + QStringLiteral("Kurlar.INI ") : environment.storePath;
+    return environment.storePath.isEmpty() ? RateStore::PathIn({}) : environment.storePath;
 }
 
 QString itemCode(int source, int row)

@@ -2,7 +2,10 @@
 #include "Hosts.h"
 #include "core/sources/Sources.h"
 
+#include <QDateTime>
 #include <QString>
+
+#include <functional>
 
 // Where the program goes out to and how long it waits there. A default-built value
 // is the program's own: the compiled hosts ("host" or "host:port") and time-outs;
@@ -21,6 +24,9 @@ struct Environment
     int httpTimeoutMs = 15000;
     // The same for a file download (the feeds); the supporters page is bounded by it whole.
     int downloadTimeoutMs = 15000;
+
+    // The clock: the stamps of the runs and the day they are of. Tests pin it.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
     // The host a source's page comes from.
     QString pageHost(Sources::PageKind kind) const

@@ -311,11 +311,6 @@ RateStore::RateStore(const QString &path)
 {
 }
 
-RateStore RateStore::Default()
-{
-    return RateStore(PathIn({}));
-}
-
 QString RateStore::PathIn(const QString &folder)
 {
     // The trailing blank is the name the window always gave it; the file has none.

@@ -33,10 +33,8 @@ class RateStoreEdit;
 class RateStore
 {
 public:
-    // path: the file's path as the callers build it (TempFolderPath() + "Kurlar.INI ").
+    // path: the file's path as PathIn gives it.
     explicit RateStore(const QString &path);
-    // The store in the temporary folder.
-    static RateStore Default();
     // The store's file in folder; an empty folder is the program's temporary folder,
     // made and checked first (throws when it cannot be used safely).
     static QString PathIn(const QString &folder);

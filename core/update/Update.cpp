@@ -371,8 +371,9 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
                 edit.WriteString(sellSection, key, result.rows[std::size_t(row)].sell);
             }
             if (!bulletin) {
-                result.stampDate = QDate::currentDate();
-                result.stampTime = QTime::currentTime();
+                const QDateTime now = context.clock();
+                result.stampDate = now.date();
+                result.stampTime = now.time();
                 edit.WriteDate(stampSection, u"Tarih", result.stampDate);
                 edit.WriteTime(stampSection, u"Saat", result.stampTime);
             }

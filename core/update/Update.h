@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QString>
@@ -30,6 +31,8 @@ struct RunContext
     QString storePath;   // the store file
     QDate bulletinDate;  // central bank only: the bulletin's date
     QTime startTime;     // when the run was started: the central bank's stamp time
+    // The other sources' stamp: when the figures are stored.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     // False: the figures are read and given back, nothing compared or stored
     // (past bulletins go to the history only).
     bool storeFigures = true;

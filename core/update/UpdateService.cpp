@@ -22,6 +22,7 @@ RunContext UpdateService::contextFor(int source, QDate bulletinDate, QTime start
     context.storePath = m_settings.storePath;
     context.bulletinDate = bulletinDate;
     context.startTime = startTime;
+    context.clock = m_settings.environment.clock;
     return context;
 }
 
@@ -43,7 +44,7 @@ UpdateService::Report UpdateService::Run(int source, QDate bulletinDate, QTime s
         context.storePath = storePath;
     Report report;
     report.result = runWithClient(source, std::move(context));
-    report.fetched = QDateTime::currentDateTime();
+    report.fetched = m_settings.environment.clock();
     // The history never fails an update: the figures are in the store already.
     if (m_settings.keepHistory && report.result.stored())
         append(report);
@@ -65,11 +66,11 @@ void UpdateService::append(Report &report)
 UpdateService::Report UpdateService::RunPastBulletin(QDate date, History &history)
 {
     constexpr int Tcmb = 0;
-    RunContext context = contextFor(Tcmb, date, QTime::currentTime());
+    RunContext context = contextFor(Tcmb, date, m_settings.environment.clock().time());
     context.storeFigures = false;
     Report report;
     report.result = runWithClient(Tcmb, std::move(context));
-    report.fetched = QDateTime::currentDateTime();
+    report.fetched = m_settings.environment.clock();
     if (report.result.hasFigures()) {
         report.history = history.Append(report.result, report.fetched);
         report.historyNotice = history.takeNotice();

@@ -4,7 +4,6 @@
 #include "gui/window/FirstPaint.h"
 #include "gui/window/MessageBox.h"
 #include "gui/window/Shell.h"
-#include "core/store/TempFolder.h"
 
 #include <QDir>
 #include <QEvent>
@@ -19,10 +18,10 @@
 
 namespace {
 
-QString advFilePath()
+QString advFilePath(const WindowEnvironment &environment)
 {
     // The folder path ends with a separator; cleanPath folds the doubled one.
-    return QDir::cleanPath(TempFolderPath() + QStringLiteral("/Adv.xml"));
+    return QDir::cleanPath(environment.privateFolder() + QStringLiteral("/Adv.xml"));
 }
 
 // The link bar: the feed download whenever the window is shown, the rotation
@@ -56,7 +55,7 @@ public slots:
             return;
         QString path;
         try {
-            path = advFilePath();
+            path = advFilePath(m_environment);
         } catch (const std::exception &) {
             // No usable temporary folder: no feed either.
             return feedDownloaded(false);
@@ -79,7 +78,7 @@ public slots:
             return;
         std::optional<AdvEntry> entry;
         try {
-            entry = ReadAdvEntryFile(advFilePath(), AdvFeedRandom());
+            entry = ReadAdvEntryFile(advFilePath(m_environment), AdvFeedRandom());
         } catch (const std::exception &) {
         }
         // An unreadable or incomplete feed leaves the bar as it was.

@@ -47,6 +47,7 @@ QString joinCaptions(const QStringList &ids)
 
 TComparisonWindow::TComparisonWindow(TFormMain &form)
     : QWidget(&form, Qt::Window)
+    , m_storePath([&form] { return form.environment().storePath(); })
 {
     setObjectName(QStringLiteral("FormKarsilastirma"));
     setWindowTitle(QStringLiteral("Karşılaştırma"));
@@ -167,7 +168,7 @@ void TComparisonWindow::refresh()
 {
     // A store that cannot be read shows an empty comparison and why; nothing is written.
     try {
-        m_store = RateStore::Default().Snapshot();
+        m_store = RateStore(m_storePath()).Snapshot();
         m_storeError.clear();
     } catch (const std::exception &e) {
         m_store = {};

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class TFormMain;
 class ComparisonModel;
 class ComparisonSortModel;
@@ -38,6 +40,7 @@ protected:
 private:
     void recompute();
 
+    std::function<QString()> m_storePath; // the main window's store; may throw
     RateStoreSnapshot m_store;
     QString m_storeError; // why the store could not be read; empty when it could
 

@@ -4,7 +4,6 @@
 #include "gui/window/MessageBox.h"
 #include "core/net/DownloadToFile.h"
 #include "core/fuel/FuelFeed.h"
-#include "core/store/TempFolder.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -89,7 +88,7 @@ QString FuelBinding::update()
     m_model.setRows({});
     m_model.setDescription({});
     try {
-        const QString folder = TempFolderPath();
+        const QString folder = m_environment.privateFolder();
         const int city = m_model.city();
         const QString url = FuelFeedUrl(m_environment.fuelHost, city);
         WaitCursor cursor;

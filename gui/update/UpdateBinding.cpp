@@ -4,7 +4,6 @@
 #include "gui/model/SourceModel.h"
 #include "gui/window/MessageBox.h"
 #include "core/history/History.h"
-#include "core/store/TempFolder.h"
 #include "core/update/ReaderSteps.h"
 #include "core/update/UpdateService.h"
 #include "core/update/StopFlag.h"
@@ -102,19 +101,20 @@ void UpdateBinding::bind(int source)
     RunSlot &slot = m_slots[std::size_t(source)];
     SourceModel &model = m_models.at(source);
 
-    worker->OnStart = [&slot, &info, &model] {
+    worker->OnStart = [this, &slot, &info, &model] {
         // Found by the start just before; a start cannot fail half way. Without
         // one the run finds no store and ends as a refused write.
         if (slot.storePath.isEmpty()) {
             try {
-                slot.storePath = TempFolderPath() + QStringLiteral("Kurlar.INI ");
+                slot.storePath = m_environment.storePath();
             } catch (const std::exception &) {
             }
         }
-        slot.startTime = QTime::currentTime();
+        const QDateTime now = m_environment.clock();
+        slot.startTime = now.time();
         slot.report = {};
         // The stamp shows the run's start; the central bank's is the bulletin's date.
-        QDate shownDate = QDate::currentDate();
+        QDate shownDate = now.date();
         if (info.kind == Sources::PageKind::Bulletin) {
             slot.bulletinDate = model.bulletinDate();
             shownDate = slot.bulletinDate;
@@ -137,7 +137,7 @@ void UpdateBinding::bind(int source)
         const QString reason = FailureReason(result);
         QString failure;
         if (!reason.isEmpty()) {
-            failure = QStringLiteral("Son güncelleme başarısız (%1): %2.").arg(LongTimeText(QTime::currentTime()), reason);
+            failure = QStringLiteral("Son güncelleme başarısız (%1): %2.").arg(LongTimeText(m_environment.clock().time()), reason);
             model.setStamp(slot.stampBefore);
             model.setFailure(failure);
         } else if (result.stored()) {
@@ -162,7 +162,7 @@ void UpdateBinding::start(int source)
     TBMDThread *worker = m_workers[std::size_t(Sources::At(source).worker - 1)];
     // A folder the program refuses is said on the tab, where the user acted.
     try {
-        m_slots[std::size_t(source)].storePath = TempFolderPath() + QStringLiteral("Kurlar.INI ");
+        m_slots[std::size_t(source)].storePath = m_environment.storePath();
     } catch (const std::exception &e) {
         m_models.at(source).setFailure(QString::fromUtf8(e.what()));
         m_announce(Sources::At(source).caption.toString() + QStringLiteral(": ") + QString::fromUtf8(e.what()));

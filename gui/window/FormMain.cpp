@@ -45,7 +45,7 @@ TFormMain::~TFormMain()
 void TFormMain::bindModels()
 {
     m_models = new SourceModels(this);
-    m_models->at(0).setBulletinDate(QDate::currentDate());
+    m_models->at(0).setBulletinDate(m_environment.clock().date());
     connect(m_models, &SourceModels::ratesStored, this, &TFormMain::ratesStored);
     m_fuel = new FuelModel(DefaultCityEntry, this);
     const auto announce = [this](const QString &text) { Announce(this, text); };

@@ -1,5 +1,7 @@
 #include "gui/window/WindowEnvironment.h"
 
+#include "core/store/TempFolder.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -32,4 +34,9 @@ QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QFileDialog::getSaveFileName(parent, caption, QDir(folder).filePath(suggested), filter);
+}
+
+QString WindowEnvironment::privateFolder() const
+{
+    return folder.isEmpty() ? TempFolderPath() : QDir(folder).absolutePath() + QLatin1Char('/');
 }

@@ -39,8 +39,12 @@ struct WindowEnvironment : Environment
         saveFileName = AskSaveFileName;
     // The history database; empty for History::DefaultPath().
     QString historyPath;
-    // The rate store's folder; empty for the program's temporary folder.
-    QString storeFolder;
-    // The rate store's file; throws when the temporary folder cannot be used safely.
-    QString storePath() const { return RateStore::PathIn(storeFolder); }
+    // The program's own folder (the rate store, the advertisement feed, the fuel
+    // feed's copy); empty for tarvena-<uid> in the system's temporary folder.
+    QString folder;
+    // That folder, ending in a separator; throws when the temporary folder cannot be
+    // used safely.
+    QString privateFolder() const;
+    // The rate store's file in it.
+    QString storePath() const { return RateStore::PathIn(folder); }
 };

@@ -241,7 +241,7 @@ void TestEndToEnd::initTestCase()
     QVERIFY(m_tmp.isValid());
     qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
     QVERIFY(TempFolderPath().startsWith(m_tmp.path()));
-    QVERIFY(!QFile::exists(RateStore::Default().filePath()));
+    QVERIFY(!QFile::exists(RateStore(RateStore::PathIn({})).filePath()));
 
     m_server = std::make_unique<ServerThread>();
     QVERIFY(m_server->port() != 0);
@@ -324,7 +324,7 @@ void TestEndToEnd::updateOfEveryTab()
 void TestEndToEnd::storeHoldsEverySource()
 {
     QVERIFY(m_form);
-    const RateStore store = RateStore::Default();
+    const RateStore store = RateStore(RateStore::PathIn({}));
     QVERIFY(QFile::exists(store.filePath()));
     for (const Tab &tab : std::as_const(m_tabs)) {
         for (const Figure &figure : tab.figures) {
@@ -352,7 +352,7 @@ void TestEndToEnd::storeHoldsEverySource()
 void TestEndToEnd::boxesShowTheStoredFigures()
 {
     QVERIFY(m_form);
-    const RateStore store = RateStore::Default();
+    const RateStore store = RateStore(RateStore::PathIn({}));
     for (const Tab &tab : std::as_const(m_tabs)) {
         for (const Figure &figure : tab.figures) {
             const QString buy = store.ReadString(tab.buySection(), figure.key);
@@ -421,7 +421,7 @@ void TestEndToEnd::secondStartRestoresTheFigures()
     m_form.reset();
     m_form1.reset();
 
-    const RateStore store = RateStore::Default();
+    const RateStore store = RateStore(RateStore::PathIn({}));
     TFormMain second(m_environment);
     TForm1 second1(m_environment);
     InstallMenuActions(second, second1);
@@ -451,7 +451,7 @@ void TestEndToEnd::secondStartRestoresTheFigures()
 
 void TestEndToEnd::verifyCalculators(const TFormMain &form)
 {
-    const RateStore store = RateStore::Default();
+    const RateStore store = RateStore(RateStore::PathIn({}));
     const QString group = QLocale().groupSeparator();
     for (const Tab &tab : std::as_const(m_tabs)) {
         if (tab.results.isEmpty())

@@ -71,13 +71,14 @@ private:
     const CurrencyTabControls &tab(int i) const { return CurrencyTabTable()[std::size_t(i)]; }
     QStringList results(int calcTab) const;
     QList<bool> enabled(int calcTab) const;
-    RateStore store() const { return RateStore::Default(); }
+    RateStore store() const { return RateStore(RateStore::PathIn(m_tmp->path())); }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     // Boxes are recorded, not shown.
     WindowEnvironment environment()
     {
         WindowEnvironment e;
+        e.folder = m_tmp->path();
         e.showMessage = [this](QWidget *, const QString &caption, const QString &text, QMessageBox::Icon icon) {
             m_boxes.append({caption, text, icon == QMessageBox::Warning ? QStringLiteral("warning") : QStringLiteral("other")});
         };
@@ -93,7 +94,6 @@ void TestCalcBinding::init()
     QLocale::setDefault(QLocale::c());
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
-    qputenv("TMPDIR", QFile::encodeName(m_tmp->path()));
     m_boxes.clear();
     m_form = std::make_unique<TFormMain>(environment());
 }
@@ -101,7 +101,6 @@ void TestCalcBinding::init()
 void TestCalcBinding::cleanup()
 {
     m_form.reset();
-    qunsetenv("TMPDIR");
     m_tmp.reset();
     QLocale::setDefault(QLocale::c());
 }

@@ -5,7 +5,6 @@
 #include "gui/window/FormMain.h"
 #include "gui/window/MessageBox.h"
 #include "core/store/RateStore.h"
-#include "core/store/TempFolder.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -89,6 +88,7 @@ private:
     void open()
     {
         WindowEnvironment environment;
+        environment.folder = m_tmp->path();
         environment.showMessage = [this](QWidget *, const QString &, const QString &, QMessageBox::Icon) { ++m_messages; };
         m_form = std::make_unique<TFormMain>(environment);
     }
@@ -96,6 +96,7 @@ private:
     QString labelText(int tab) const { return m_form->control<QLabel>(label(tab))->text(); }
     QString failureText(int tab) const { return m_form->control<QLabel>(FailureLineName(tab))->text(); }
     void verifyDefaults();
+    RateStore store() const { return RateStore(RateStore::PathIn(m_tmp->path())); }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<TFormMain> m_form;
@@ -106,14 +107,12 @@ void TestRestore::init()
 {
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
-    qputenv("TMPDIR", QFile::encodeName(m_tmp->path()));
     m_messages = 0;
 }
 
 void TestRestore::cleanup()
 {
     m_form.reset();
-    qunsetenv("TMPDIR");
     m_tmp.reset();
 }
 
@@ -149,7 +148,7 @@ void TestRestore::everyFigureInItsBox()
 {
     // A figure of its own in every value, with five decimals shown as stored, and
     // a stamp of its own for every tab.
-    RateStore store = RateStore::Default();
+    RateStore store = this->store();
     const auto figure = [](int t, bool buy, int r) { return (t + 1) * 100 + (buy ? 50 : 0) + r + 1; };
     for (int t = 0; t < 13; ++t) {
         for (int r = 0; r < 11; ++r) {
@@ -224,14 +223,14 @@ void TestRestore::storedTexts()
     QFETCH(QString, stored);
     QFETCH(QString, box);
     QFETCH(QString, shown);
-    RateStore::Default().WriteString(section, key, stored);
+    store().WriteString(section, key, stored);
     open();
     QCOMPARE(edit(box)->text(), shown);
 }
 
 void TestRestore::missingSellSection()
 {
-    RateStore store = RateStore::Default();
+    RateStore store = this->store();
     for (int r = 0; r < 11; ++r)
         store.WriteString(Sections[3].buy, key(3, r), QStringLiteral("2"));
     store.WriteString(Sections[3].stamp, u"Saat", QStringLiteral("09:00:00"));
@@ -271,7 +270,7 @@ void TestRestore::unreadableStore()
 {
     QFETCH(bool, folder);
     QFETCH(QString, why);
-    const QString file = TempFolderPath() + QStringLiteral("Kurlar.INI");
+    const QString file = m_tmp->filePath(QStringLiteral("Kurlar.INI"));
     QByteArray bytes = "[AkBank Al\xFD\xFE]\r\nUSD=42.1000\r\n";
     if (folder) {
         QVERIFY(QDir().mkdir(file));
