@@ -296,6 +296,10 @@ History::Step History::openOnce()
     case Verdict::Foreign:
         moveAside(QStringLiteral("bu programın geçmişi değil"));
         return m_status.paused ? Step::Failed : Step::Retry;
+    case Verdict::Damaged:
+        close();
+        moveAside(QStringLiteral("bozuk"));
+        return m_status.paused ? Step::Failed : Step::Retry;
     }
     return Step::Failed;
 }
@@ -369,7 +373,13 @@ History::Verdict History::check(QSqlDatabase &db, QSqlError &error)
     }
     if (shape.applicationId == ApplicationId && shape.version == 1 && sameTables(shape.sql, version1)) {
         // The first version's file: the alarm tables added in one transaction,
-        // unless another program has just done it.
+        // unless another program has just done it. Only a sound file is written
+        // to: a damaged one must be put aside as it was found.
+        if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next())
+            return failure();
+        if (q.value(0).toString() != QLatin1String("ok"))
+            return Verdict::Damaged;
+        q.finish();
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
             return failure();
         bool ok = shapeOf(shape);

@@ -123,7 +123,7 @@ public:
 
 private:
     enum class Step { Ok, Failed, Retry };
-    enum class Verdict { Ours, Foreign, Newer, NoDriver, Error };
+    enum class Verdict { Ours, Foreign, Damaged, Newer, NoDriver, Error };
     bool open();
     Step openOnce();
     Verdict check(QSqlDatabase &db, QSqlError &error);
