@@ -1,6 +1,6 @@
 #include "gui/compare/ComparisonWindow.h"
 #include "gui/history/HistoryWindowLoader.h"
-#include "gui/window/FirstPaint.h"
+#include "gui/desktop/FirstPaint.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/MenuActions.h"
 #include "gui/window/Program.h"

@@ -16,7 +16,7 @@
 #include "core/store/RateStore.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/Program.h"
-#include "gui/window/WindowEnvironment.h"
+#include "gui/desktop/WindowEnvironment.h"
 
 #include <QAbstractButton>
 #include <QApplication>

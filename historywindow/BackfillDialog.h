@@ -1,6 +1,6 @@
 #pragma once
 #include "core/history/Backfill.h"
-#include "gui/window/WindowEnvironment.h"
+#include "gui/desktop/WindowEnvironment.h"
 
 #include <QDialog>
 

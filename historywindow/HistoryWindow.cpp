@@ -2,7 +2,7 @@
 
 #include "core/sources/Sources.h"
 #include "core/store/NumberSyntax.h"
-#include "gui/window/MessageBox.h"
+#include "gui/desktop/MessageBox.h"
 #include "historywindow/BackfillDialog.h"
 #include "historywindow/HistoryCsv.h"
 #include "historywindow/Thinning.h"

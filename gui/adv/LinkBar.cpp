@@ -1,9 +1,9 @@
 #include "gui/adv/LinkBar.h"
 #include "core/adv/AdvFeedReader.h"
 #include "core/net/DownloadToFile.h"
-#include "gui/window/FirstPaint.h"
-#include "gui/window/MessageBox.h"
-#include "gui/window/Shell.h"
+#include "gui/desktop/FirstPaint.h"
+#include "gui/desktop/MessageBox.h"
+#include "gui/desktop/Shell.h"
 
 #include <QDir>
 #include <QEvent>

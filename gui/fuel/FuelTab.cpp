@@ -1,7 +1,7 @@
 #include "gui/fuel/FuelTab.h"
 
 #include "gui/model/FuelModel.h"
-#include "gui/window/MessageBox.h"
+#include "gui/desktop/MessageBox.h"
 #include "core/net/DownloadToFile.h"
 #include "core/fuel/FuelFeed.h"
 

@@ -1,7 +1,7 @@
 #include "gui/history/HistoryWindowLoader.h"
 
 #include "gui/window/FormMain.h"
-#include "gui/window/MessageBox.h"
+#include "gui/desktop/MessageBox.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "gui/supporters/SupportersWindow.h"
 
 #include "gui/window/Accessibility.h"
-#include "gui/window/Shell.h"
+#include "gui/desktop/Shell.h"
 #include "gui/window/Widgets.h"
 #include "core/store/Win1254.h"
 

@@ -2,7 +2,7 @@
 
 #include "gui/calc/CalcBinding.h"
 #include "gui/model/SourceModel.h"
-#include "gui/window/MessageBox.h"
+#include "gui/desktop/MessageBox.h"
 #include "core/history/History.h"
 #include "core/update/ReaderSteps.h"
 #include "core/update/UpdateService.h"

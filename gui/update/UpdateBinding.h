@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/window/WindowEnvironment.h"
+#include "gui/desktop/WindowEnvironment.h"
 #include "core/sources/Sources.h"
 #include "core/update/UpdateService.h"
 

@@ -1,6 +1,6 @@
 #include "gui/window/FlashingLabel.h"
 
-#include "gui/window/WindowEnvironment.h"
+#include "gui/desktop/WindowEnvironment.h"
 
 #include <QMouseEvent>
 #include <QTimer>

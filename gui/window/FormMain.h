@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "gui/window/WindowEnvironment.h"
+#include "gui/desktop/WindowEnvironment.h"
 #include <array>
 #include <memory>
 #include <functional>

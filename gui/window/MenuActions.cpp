@@ -1,6 +1,6 @@
 #include "gui/window/FormMain.h"
 #include "gui/window/MenuActions.h"
-#include "gui/window/Shell.h"
+#include "gui/desktop/Shell.h"
 
 #include "Hosts.h"
 

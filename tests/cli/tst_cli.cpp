@@ -8,7 +8,7 @@
 #include "core/store/RateStore.h"
 #include "core/update/StopFlag.h"
 #include "gui/window/FormMain.h"
-#include "gui/window/WindowEnvironment.h"
+#include "gui/desktop/WindowEnvironment.h"
 #include "gui/window/Widgets.h"
 #include "sample-server/SampleServerThread.h"
 

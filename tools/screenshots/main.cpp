@@ -12,7 +12,7 @@
 #include "gui/window/FormMain.h"
 #include "gui/window/MenuActions.h"
 #include "gui/window/Program.h"
-#include "gui/window/WindowEnvironment.h"
+#include "gui/desktop/WindowEnvironment.h"
 #include "gui/supporters/SupportersWindow.h"
 
 #include <QAbstractButton>

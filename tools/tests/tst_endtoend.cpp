@@ -12,7 +12,7 @@
 #include "gui/window/Widgets.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/MenuActions.h"
-#include "gui/window/WindowEnvironment.h"
+#include "gui/desktop/WindowEnvironment.h"
 #include "gui/supporters/SupportersWindow.h"
 #include "core/fuel/FuelFeed.h"
 #include "core/store/NumberSyntax.h"

@@ -2,7 +2,7 @@
 #include "gui/window/ControlTables.h"
 #include "gui/window/Widgets.h"
 #include "gui/window/FormMain.h"
-#include "gui/window/MessageBox.h"
+#include "gui/desktop/MessageBox.h"
 #include "gui/calc/CalcBinding.h"
 #include "core/calc/CrossRates.h"
 #include "core/store/DecimalSeparator.h"

@@ -5,7 +5,7 @@
 #include "core/net/DownloadToFile.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/Program.h"
-#include "gui/window/WindowEnvironment.h"
+#include "gui/desktop/WindowEnvironment.h"
 #include "common/TestHttpServer.h"
 #include "core/fuel/FuelFeed.h"
 #include "core/store/TempFolder.h"

@@ -2,7 +2,7 @@
 // the client, the download to a file and the window's own update button.
 #include "core/net/DownloadToFile.h"
 #include "gui/window/FormMain.h"
-#include "gui/window/MessageBox.h"
+#include "gui/desktop/MessageBox.h"
 #include "common/SamplePages.h"
 #include "common/TestHttpServer.h"
 #include "core/store/TempFolder.h"

@@ -2,7 +2,7 @@
 #include "gui/window/Widgets.h"
 #include "gui/model/SourceModel.h"
 #include "gui/window/FormMain.h"
-#include "gui/window/MessageBox.h"
+#include "gui/desktop/MessageBox.h"
 #include "common/SamplePages.h"
 #include "common/TestHttpServer.h"
 #include "core/store/RateStore.h"

@@ -3,8 +3,8 @@
 #include "core/adv/AdvFeedReader.h"
 #include "core/net/DownloadToFile.h"
 #include "gui/window/FormMain.h"
-#include "gui/window/MessageBox.h"
-#include "gui/window/Shell.h"
+#include "gui/desktop/MessageBox.h"
+#include "gui/desktop/Shell.h"
 #include "common/TestHttpServer.h"
 #include "core/store/TempFolder.h"
 

@@ -1,8 +1,8 @@
 #include "core/adv/AdvFeedReader.h"
-#include "gui/window/FirstPaint.h"
+#include "gui/desktop/FirstPaint.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/Program.h"
-#include "gui/window/WindowEnvironment.h"
+#include "gui/desktop/WindowEnvironment.h"
 #include "gui/supporters/SupportersWindow.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "gui/window/WindowEnvironment.h"
+#include "gui/desktop/WindowEnvironment.h"
 
 #include "core/store/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "gui/window/Shell.h"
+#include "gui/desktop/Shell.h"
 
 bool Shell::open(const WindowEnvironment &environment, const QUrl &url)
 {

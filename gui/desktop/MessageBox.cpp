@@ -1,4 +1,4 @@
-#include "gui/window/MessageBox.h"
+#include "gui/desktop/MessageBox.h"
 
 void MessageBox::show(const WindowEnvironment &environment, QWidget *parent, const QString &caption,
                       const QString &text, QMessageBox::Icon icon)

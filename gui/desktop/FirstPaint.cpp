@@ -1,4 +1,4 @@
-#include "gui/window/FirstPaint.h"
+#include "gui/desktop/FirstPaint.h"
 
 #include <QEvent>
 #include <QTimer>
