@@ -5,7 +5,6 @@
 
 #include "core/sources/Sources.h"
 #include "core/store/RateStore.h"
-#include "core/update/StopFlag.h"
 #include "core/update/Update.h"
 
 namespace {
@@ -18,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray page = Fuzz::Bytes(data, size);
     static const QString path = Fuzz::ScratchFolder() + QStringLiteral("/Kurlar.INI");
-    StopFlag = false;
     RunContext context;
     context.get = [&page](const QString &, const QString &, QDeadlineTimer) { return page; };
     context.hostPort = QStringLiteral("127.0.0.1:1");

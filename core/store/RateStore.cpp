@@ -294,14 +294,14 @@ double toFloat(const QString &text, double defaultValue)
 {
     if (text.isEmpty())
         return defaultValue;
-    return ParseNumber(text, DecimalSeparator()).value_or(defaultValue);
+    return ParseNumber(text, DecimalSeparator).value_or(defaultValue);
 }
 
 long double toLongDouble(const QString &text, long double defaultValue)
 {
     if (text.isEmpty())
         return defaultValue;
-    return ParseLongDouble(text, DecimalSeparator()).value_or(defaultValue);
+    return ParseLongDouble(text, DecimalSeparator).value_or(defaultValue);
 }
 
 } // namespace

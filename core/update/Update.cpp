@@ -8,7 +8,6 @@
 #include "core/update/DecimalText.h"
 #include "core/update/PageText.h"
 #include "core/update/ReaderSteps.h"
-#include "core/update/StopFlag.h"
 
 #include <exception>
 #include <optional>
@@ -272,7 +271,7 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
     if (context.storeFigures && context.storePath.isEmpty())
         return fail(RunOutcome::StoreFailed, QStringLiteral("no store"));
 
-    // Every page once; the stop flag is looked at before each download.
+    // Every page once; the stop token is looked at before each download.
     QList<Page> pages;
     const QDeadlineTimer deadline(context.timeLimit);
     const auto download = [&](const QString &path) {
@@ -282,7 +281,7 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
         return context.get(context.hostPort, path, deadline);
     };
     for (const QString &path : PagesOf(sourceIndex, context.bulletinDate)) {
-        if (StopFlag.load())
+        if (context.stop.stop_requested())
             return fail(RunOutcome::Stopped, QStringLiteral("stopped"));
         try {
             if (bulletin) {
@@ -290,7 +289,7 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
                 try {
                     pages.append({path, download(path)});
                 } catch (const HttpError &e) {
-                    if (e.status() != 404 || StopFlag.load())
+                    if (e.status() != 404 || context.stop.stop_requested())
                         throw;
                     const QString html = BulletinHtmlPath(context.bulletinDate);
                     pages.append({html, download(html)});
@@ -304,7 +303,7 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
             result.downloadFailure = http ? http->kind() : HttpError::Kind::NoConnection;
             // A download cut short by a close is a stop, not a fault of the server;
             // nor is a missing XML whose HTML page the stop kept from being asked for.
-            if (StopFlag.load())
+            if (context.stop.stop_requested())
                 return fail(RunOutcome::Stopped, QString::fromStdString(e.what()));
             // "No bulletin for this date" only when the server says so; no
             // connection or a server error is a failed download like any other.
@@ -313,7 +312,7 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
             return fail(RunOutcome::DownloadFailed, QString::fromStdString(e.what()));
         }
     }
-    if (StopFlag.load())
+    if (context.stop.stop_requested())
         return fail(RunOutcome::Stopped, QStringLiteral("stopped"));
 
     const PageFigures figures = ReadFigures(sourceIndex, pages, bulletin ? context.bulletinDate : QDate());

@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <stop_token>
 
 // One run of a source's update: each page it needs downloaded once, the figures
 // read from them, compared with the stored ones and stored in one replacement of
@@ -33,6 +34,9 @@ struct RunContext
     QTime startTime;     // when the run was started: the central bank's stamp time
     // The other sources' stamp: when the figures are stored.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // This run's own stop: asked for, the run ends as Stopped before its next
+    // download (and a download cut short by it is no fault of the server's).
+    std::stop_token stop;
     // False: the figures are read and given back, nothing compared or stored
     // (past bulletins go to the history only).
     bool storeFigures = true;
@@ -48,7 +52,7 @@ enum class RunOutcome {
     OtherDate,       // the bulletin is of another date than the one asked for
     Implausible,     // a figure over 1,000 times or under 1/1,000 of the stored one
     StoreFailed,     // the store refused the write
-    Stopped,         // StopFlag was set during the downloads
+    Stopped,         // the run's stop was asked for during the downloads
 };
 
 struct RowFigures

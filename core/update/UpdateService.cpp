@@ -37,9 +37,11 @@ UpdateResult UpdateService::runWithClient(int source, RunContext context) const
     return RunUpdate(source, context);
 }
 
-UpdateService::Report UpdateService::Run(int source, QDate bulletinDate, QTime startTime, const QString &storePath)
+UpdateService::Report UpdateService::Run(int source, QDate bulletinDate, QTime startTime, const QString &storePath,
+                                         std::stop_token stop)
 {
     RunContext context = contextFor(source, bulletinDate, startTime);
+    context.stop = std::move(stop);
     if (!storePath.isEmpty())
         context.storePath = storePath;
     Report report;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 
 // The one way a source is updated, for the window and the command line alike:
 // the pages downloaded, the figures read, one store transaction, the history's
@@ -43,8 +44,9 @@ public:
 
     // One run of source 0..12. bulletinDate: the central bank's bulletin (ignored
     // by the others); startTime: the central bank's stamp time. storePath: the store
-    // to use this time (empty: the settings').
-    Report Run(int source, QDate bulletinDate, QTime startTime, const QString &storePath = {});
+    // to use this time (empty: the settings'). stop: this run's own.
+    Report Run(int source, QDate bulletinDate, QTime startTime, const QString &storePath = {},
+               std::stop_token stop = {});
 
     // A past bulletin read into the history only; the store is left alone.
     Report RunPastBulletin(QDate date, History &history);

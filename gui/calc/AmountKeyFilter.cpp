@@ -1,14 +1,13 @@
 #include "gui/calc/AmountKeyFilter.h"
 
-#include "core/store/DecimalSeparator.h"
-
 #include <QKeyEvent>
 #include <QLineEdit>
 
-AmountKeyFilter::AmountKeyFilter(QLineEdit *edit, std::function<void()> onEnter)
+AmountKeyFilter::AmountKeyFilter(QLineEdit *edit, std::function<void()> onEnter, QChar separator)
     : QObject(edit)
     , m_edit(edit)
     , m_onEnter(std::move(onEnter))
+    , m_separator(separator)
 {
     edit->installEventFilter(this);
 }
@@ -31,14 +30,13 @@ bool AmountKeyFilter::eventFilter(QObject *watched, QEvent *event)
     if (text.isEmpty() || (text.size() == 1 && (text.at(0).category() == QChar::Other_Control)))
         return false;
 
-    const QChar separator = DecimalSeparator();
     QString typed;
     typed.reserve(text.size());
     for (const QChar c : text) {
         if (c >= u'0' && c <= u'9')
             typed += c;
         else if (c == u',' || c == u'.')
-            typed += separator;
+            typed += m_separator;
         else
             return true;  // refused
     }

@@ -18,7 +18,7 @@ std::optional<std::array<QString, CrossRates::CurrencyCount>> resultTexts(const 
 {
     const Sources::Source &source = Sources::At(model.source());
     const CrossRates::Rates rates = CrossRates::ReadRates(store, source.buySection(), source.calcDefaults);
-    const QChar decimalSep = DecimalSeparator();
+    const QChar decimalSep = DecimalSeparator;
     return CrossRates::ResultTexts(rates, model.amount(), model.base(), model.decimals(), decimalSep,
                                    CrossRates::GroupSeparator(decimalSep));
 }

@@ -6,10 +6,8 @@
 #include "core/history/History.h"
 #include "core/update/ReaderSteps.h"
 #include "core/update/UpdateService.h"
-#include "core/update/StopFlag.h"
 #include "core/update/Worker.h"
 #include "core/sources/Sources.h"
-#include "core/store/DecimalSeparator.h"
 
 #include <algorithm>
 #include <utility>
@@ -79,12 +77,16 @@ UpdateBinding::UpdateBinding(SourceModels &models, Calculators &calculators, con
 
 void UpdateBinding::stopAll()
 {
+    for (RunSlot &slot : m_slots)
+        slot.stop.request_stop();
     m_group->stopAll();
 }
 
 void UpdateBinding::releaseAll()
 {
     m_releasing = true;
+    for (RunSlot &slot : m_slots)
+        slot.stop.request_stop();
     // Every download under way is given up, the gold worker's too: a closing
     // window waits for no server.
     for (TBMDThread *worker : m_workers)
@@ -113,6 +115,7 @@ void UpdateBinding::bind(int source)
         const QDateTime now = m_environment.clock();
         slot.startTime = now.time();
         slot.report = {};
+        slot.stop = {};
         // The stamp shows the run's start; the central bank's is the bulletin's date.
         QDate shownDate = now.date();
         if (info.kind == Sources::PageKind::Bulletin) {
@@ -127,7 +130,7 @@ void UpdateBinding::bind(int source)
     // The run, the store and the history on the worker's thread; the window
     // takes the report when the run has ended.
     worker->OnExecute = [this, source, &slot] {
-        slot.report = m_service.Run(source, slot.bulletinDate, slot.startTime, slot.storePath);
+        slot.report = m_service.Run(source, slot.bulletinDate, slot.startTime, slot.storePath, slot.stop.get_token());
     };
 
     worker->OnTerminate = [this, source, &slot, &model] {
@@ -154,7 +157,7 @@ void UpdateBinding::bind(int source)
     };
 }
 
-// bsSkinSpeedButton16Click and its like; the TEB button clears the flag too.
+// bsSkinSpeedButton16Click and its like: each run with a stop of its own.
 void UpdateBinding::start(int source)
 {
     if (m_releasing || m_models.at(source).busy())
@@ -168,7 +171,6 @@ void UpdateBinding::start(int source)
         m_announce(Sources::At(source).caption.toString() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
         return;
     }
-    StopFlag = false;
     worker->start();
 }
 
@@ -188,7 +190,7 @@ void UpdateBinding::sayHistory(const UpdateService::Report &report)
         m_historyPauseSaid = false;
 }
 
-// The run's figures into the model: trends, figures, the "." separator, the calculator.
+// The run's figures into the model: trends, figures, the calculator.
 void UpdateBinding::show(int source, const UpdateResult &result)
 {
     SourceModel &model = m_models.at(source);
@@ -217,7 +219,6 @@ void UpdateBinding::show(int source, const UpdateResult &result)
     model.setRows(rows);
     if (source == Sources::Gold)
         return;
-    SetDecimalSeparator(u'.');
     model.setDecimals(3);
     m_calculators.calculate(source);
 }

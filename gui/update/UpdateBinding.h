@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <stop_token>
 
 class Calculators;
 class SourceModels;
@@ -28,7 +29,7 @@ public:
     UpdateBinding(SourceModels &models, Calculators &calculators, const WindowEnvironment &environment,
                   Announcer announce, QWidget *window);
 
-    // A close query: every member of the worker group stops.
+    // A close query: every run is asked to stop and the worker group stops its members.
     void stopAll();
     // Runs still active are stopped and waited for while the whole window is
     // there; no new run starts afterwards.
@@ -44,6 +45,7 @@ private:
         UpdateService::Report report;
         QString stampBefore; // the stamp before the run: the last good update
         QString storePath;   // the store in the folder the start found usable
+        std::stop_source stop; // this run's own, asked by a close
     };
 
     void bind(int source);

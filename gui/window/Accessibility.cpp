@@ -210,7 +210,7 @@ public:
 
 private:
     TImageEdit *box() const { return static_cast<TImageEdit *>(widget()); }
-    QString spoken() const { return Sources::SpokenFigure(box()->text(), DecimalSeparator()); }
+    QString spoken() const { return Sources::SpokenFigure(box()->text(), DecimalSeparator); }
 };
 
 QAccessibleInterface *widgetFactory(const QString &className, QObject *object)

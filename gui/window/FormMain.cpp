@@ -14,8 +14,6 @@
 #include "gui/window/SheetView.h"
 #include "gui/window/Widgets.h"
 #include "core/fuel/Cities.h"
-#include "core/store/DecimalSeparator.h"
-#include "core/update/StopFlag.h"
 
 #include <QCloseEvent>
 #include <QSystemTrayIcon>
@@ -25,8 +23,6 @@ TFormMain::TFormMain(WindowEnvironment environment, QWidget *parent)
     : QMainWindow(parent)
     , m_environment(std::move(environment))
 {
-    // Before anything is read or shown: every number of the program goes by it.
-    SetDecimalSeparator(QLatin1Char('.'));
     bindModels();
     buildControls();
     // Its advertisement waits for the first paint, and asks from within a Show.
@@ -145,7 +141,6 @@ void TFormMain::registerControls(const QObject &root)
 void TFormMain::closeEvent(QCloseEvent *event)
 {
     // FormCloseQuery: the close is always allowed, also while workers run.
-    StopFlag = true;
     m_updates->stopAll();
     emit closeQueried();
     event->accept();

@@ -67,7 +67,7 @@ public:
     Calculators &calculators() const { return *m_calculators; }
 
 signals:
-    // FormCloseQuery has set StopFlag and stopped the worker group.
+    // FormCloseQuery has asked every run to stop and stopped the worker group.
     void closeQueried();
     // A run of this window has written its figures to the store (on the window's thread).
     void ratesStored(int source);

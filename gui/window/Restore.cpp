@@ -37,7 +37,7 @@ void RestoreStoredRates(SourceModels &models, const std::function<QString()> &st
         unreadable = QString::fromUtf8(e.what());
     }
 
-    const QChar decimalSep = DecimalSeparator();
+    const QChar decimalSep = DecimalSeparator;
     const QString suffix = QStringLiteral("  TL");
     for (int source = 0; source < Sources::Count; ++source) {
         SourceModel &model = models.at(source);

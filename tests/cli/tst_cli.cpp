@@ -6,7 +6,6 @@
 #include "cli/Online.h"
 
 #include "core/store/RateStore.h"
-#include "core/update/StopFlag.h"
 #include "gui/window/FormMain.h"
 #include "gui/desktop/WindowEnvironment.h"
 #include "gui/window/Widgets.h"
@@ -98,7 +97,6 @@ private slots:
     {
         QFile::remove(storeFile());
         QDir(m_dir.filePath(QStringLiteral("data"))).removeRecursively();
-        StopFlag = false;
     }
 
     void parse_data()

@@ -4,7 +4,6 @@
 #include "core/history/History.h"
 #include "core/net/HttpClient.h"
 #include "core/sources/Sources.h"
-#include "core/update/StopFlag.h"
 #include "core/update/UpdateService.h"
 #include "sample-server/SampleServerThread.h"
 
@@ -83,7 +82,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        StopFlag = false;
         m_server = std::make_unique<ServerThread>(PageTime);
         QVERIFY(m_server->port() != 0);
     }

@@ -8,7 +8,6 @@
 #include "core/net/HttpClient.h"
 #include "core/store/PrivateFile.h"
 #include "core/store/RateStore.h"
-#include "core/update/StopFlag.h"
 #include "core/update/Update.h"
 
 #include <QDir>
@@ -112,7 +111,6 @@ class TestHostile : public QObject
 private slots:
     void init()
     {
-        StopFlag = false;
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_server = std::make_unique<TestHttpServer>();

@@ -6,7 +6,6 @@
 #include "core/store/RateStore.h"
 #include "core/net/HttpClient.h"
 #include "core/update/Update.h"
-#include "core/update/StopFlag.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +77,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        StopFlag = false;
         m_server = std::make_unique<TestHttpServer>();
         for (const QString &path : SamplePages::BankPagePaths())
             m_server->setPage(path.toLatin1(), SamplePages::BankPage(SamplePages::BankQuotes(path)));

@@ -9,7 +9,6 @@
 #include "core/store/RateStore.h"
 #include "core/store/Win1254.h"
 #include "core/update/PageText.h"
-#include "core/update/StopFlag.h"
 #include "core/update/Update.h"
 
 #include <QDir>
@@ -23,6 +22,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stop_token>
 
 
 Q_DECLARE_METATYPE(RunOutcome)
@@ -227,6 +227,7 @@ private:
         context.bulletinDate = bulletinDate;
         context.startTime = QTime(14, 5, 9);
         context.storeFigures = storeFigures;
+        context.stop = m_stop->get_token();
         return RunUpdate(source, context);
     }
     UpdateResult run(int source) const { return run(source, m_server->hostPort()); }
@@ -254,12 +255,13 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestHttpServer> m_server;
     int m_httpTimeoutMs = 15000;
+    // The runs' stop, as a closing window asks for it.
+    std::shared_ptr<std::stop_source> m_stop;
 };
 
 void TestReaders::init()
 {
-    StopFlag = false;
-    SetDecimalSeparator(u'.');
+    m_stop = std::make_shared<std::stop_source>();
     m_httpTimeoutMs = 15000;
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -268,7 +270,6 @@ void TestReaders::init()
 
 void TestReaders::cleanup()
 {
-    StopFlag = false;
     m_server.reset();
     m_dir.reset();
 }
@@ -548,11 +549,9 @@ void TestReaders::bankRun()
 
 void TestReaders::freeMarketFigures()
 {
-    // The fresh figures are read with '.' whatever the separator was left at.
-    SetDecimalSeparator(u',');
+    // The fresh figures are read with '.', the program's one separator.
     m_server->setPage("/banka", BankPage(BankQuotes(QStringLiteral("/banka"))));
     const UpdateResult result = run(FreeMarket);
-    SetDecimalSeparator(u'.');
 
     QCOMPARE(result.outcome, RunOutcome::Stored);
     QCOMPARE(result.rows[USD].buy, u"1.5123"_qs);
@@ -950,16 +949,16 @@ void TestReaders::stopFlag()
     if (source == Tcmb)
         page = BulletinPage(BulletinQuotes());
     auto served = std::make_shared<std::atomic<int>>(0);
-    m_server->setHandler([served, page, stopAtRequest](const TestHttpRequest &request) {
+    m_server->setHandler([served, page, stopAtRequest, stop = m_stop](const TestHttpRequest &request) {
         // The close query arrives while this download is under way.
         if (++*served == stopAtRequest)
-            StopFlag = true;
+            stop->request_stop();
         if (request.path.endsWith(".xml"))
             return TestHttpResponse{404, "Yok"};
         return TestHttpResponse{200, page};
     });
     if (stopAtRequest == 0)
-        StopFlag = true;
+        m_stop->request_stop();
 
     const UpdateResult result = run(source);
     QCOMPARE(result.outcome, RunOutcome::Stopped);

@@ -12,7 +12,6 @@ class TestAmountKeys : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { SetDecimalSeparator(u'.'); }
     void keys_data();
     void keys();
 };
@@ -112,7 +111,6 @@ void TestAmountKeys::keys()
     QFETCH(QString, text);
     QFETCH(int, runs);
 
-    SetDecimalSeparator(separator);
     QWidget window;
     auto *edit = new QLineEdit(QStringLiteral("1"), &window);
     new QLineEdit(&window);  // somewhere for Tab to go
@@ -121,7 +119,7 @@ void TestAmountKeys::keys()
     new AmountKeyFilter(edit, [&] {
         ++ran;
         seenAtRun << edit->text();
-    });
+    }, separator);
     window.show();
     edit->setFocus();
 

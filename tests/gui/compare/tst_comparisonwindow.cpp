@@ -7,7 +7,6 @@
 #include "core/store/NumberSyntax.h"
 #include "core/store/RateStore.h"
 #include "core/store/TempFolder.h"
-#include "core/update/StopFlag.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -68,7 +67,6 @@ private slots:
 
     void init()
     {
-        StopFlag = false;
         writeStore(storeBytes(ShortDateText(QDate::currentDate())));
         m_server = std::make_unique<TestHttpServer>();
         m_form = std::make_unique<TFormMain>(WindowEnvironment(Environment::AllAt(m_server->hostPort())));

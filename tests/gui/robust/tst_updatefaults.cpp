@@ -7,7 +7,6 @@
 #include "common/TestHttpServer.h"
 #include "core/store/TempFolder.h"
 #include "core/net/HttpClient.h"
-#include "core/update/StopFlag.h"
 #include "gui/update/UpdateBinding.h"
 
 #include <QAbstractButton>
@@ -58,7 +57,6 @@ private slots:
         QDir(privateFolder()).removeRecursively();
         m_server = std::make_unique<TestHttpServer>();
         m_server->setPage("/fiyat", SamplePages::GoldPage(SamplePages::GoldQuotes()));
-        StopFlag = false;
         m_boxes.clear();
         WindowEnvironment environment(Environment::AllAt(m_server->hostPort()));
         environment.httpTimeoutMs = TimeoutMs;

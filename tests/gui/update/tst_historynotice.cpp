@@ -5,7 +5,6 @@
 #include "common/TestHttpServer.h"
 #include "core/history/History.h"
 #include "core/sources/Sources.h"
-#include "core/update/StopFlag.h"
 #include "gui/window/FormMain.h"
 
 #include <QAbstractButton>
@@ -70,7 +69,6 @@ private slots:
     {
         QVERIFY(m_tmp.isValid());
         qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
-        StopFlag = false;
         m_server = std::make_unique<TestHttpServer>();
         m_server->setPage("/fiyat", SamplePages::GoldPage(SamplePages::GoldQuotes()));
         WindowEnvironment environment(Environment::AllAt(m_server->hostPort()));

@@ -8,7 +8,6 @@
 #include "core/store/RateStore.h"
 #include "core/store/TempFolder.h"
 #include "core/net/HttpClient.h"
-#include "core/update/StopFlag.h"
 #include "core/update/Worker.h"
 #include "gui/update/UpdateBinding.h"
 
@@ -68,7 +67,6 @@ private slots:
     {
         QFile::remove(TempFolderPath() + QStringLiteral("Kurlar.INI"));
         m_server = std::make_unique<TestHttpServer>();
-        StopFlag = false;
         m_boxes.clear();
         m_watched = nullptr;
         openForm();
@@ -114,9 +112,7 @@ private slots:
         TBMDThread *worker = m_form->findChild<TBMDThread *>(QString::fromLatin1(w.worker));
         QVERIFY(worker);
 
-        StopFlag = true; // left by a close query that did not end the program
         pressed->click();
-        QVERIFY(!StopFlag.load());
         QVERIFY(worker->isRunning());
         QVERIFY(!pressed->isEnabled());
         QVERIFY(panelShown());
@@ -272,7 +268,6 @@ private slots:
         QTRY_COMPARE(m_server->requests().size(), 1);
 
         m_form->close();
-        QVERIFY(StopFlag.load());
         QVERIFY(worker->isTerminationRequested());
         QVERIFY(worker->isRunning());
         m_form.reset(); // waits for the run's stalled download to time out

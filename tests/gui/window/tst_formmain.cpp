@@ -4,7 +4,6 @@
 #include "gui/window/FormMain.h"
 #include "gui/window/ImageList.h"
 #include "common/TestHttpServer.h"
-#include "core/update/StopFlag.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -605,15 +604,12 @@ private slots:
         QVERIFY(!tray->isVisible());
     }
 
-    void closeSetsStopFlag()
+    void closeIsQueried()
     {
-        StopFlag = false;
         QSignalSpy queried(m_form.get(), &TFormMain::closeQueried);
         QVERIFY(m_form->close());
-        QVERIFY(StopFlag);
         QCOMPARE(queried.size(), 1);
         QVERIFY(!m_form->isVisible());
-        StopFlag = false;
     }
 
     void radioGroupSelection()

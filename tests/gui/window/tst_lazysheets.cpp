@@ -3,7 +3,6 @@
 #include "core/adv/AdvFeedReader.h"
 #include "core/store/TempFolder.h"
 #include "core/store/Win1254.h"
-#include "core/update/StopFlag.h"
 #include "core/update/Worker.h"
 #include "gui/update/UpdateBinding.h"
 #include "gui/window/FormMain.h"
@@ -142,7 +141,6 @@ private slots:
         QVERIFY(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QVERIFY(store.write(storeFile()) > 0);
         store.close();
-        StopFlag = false;
         m_messages = 0;
         m_form = std::make_unique<TFormMain>(environment(m_deadHost));
     }

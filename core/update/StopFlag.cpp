@@ -1,3 +1,0 @@
-#include "core/update/StopFlag.h"
-
-std::atomic<bool> StopFlag{false};
