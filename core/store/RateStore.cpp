@@ -311,12 +311,10 @@ RateStore::RateStore(const QString &path)
 {
 }
 
-QString RateStore::PathIn(const QString &folder)
+QString RateStore::PathIn(const QString &base)
 {
     // The trailing blank is the name the window always gave it; the file has none.
-    if (folder.isEmpty())
-        return TempFolderPath() + QStringLiteral("Kurlar.INI ");
-    return QDir(folder).filePath(QStringLiteral("Kurlar.INI"));
+    return TempFolderPath(base) + QStringLiteral("Kurlar.INI ");
 }
 
 QString RateStore::ReadString(QStringView section, QStringView key, const QString &defaultValue) const

@@ -35,9 +35,10 @@ class RateStore
 public:
     // path: the file's path as PathIn gives it.
     explicit RateStore(const QString &path);
-    // The store's file in folder; an empty folder is the program's temporary folder,
-    // made and checked first (throws when it cannot be used safely).
-    static QString PathIn(const QString &folder);
+    // The store's file in the program's folder made in the temporary folder base
+    // (empty: the system's), made and checked first (TempFolderError when it cannot
+    // be used safely).
+    static QString PathIn(const QString &base);
 
     QString filePath() const { return m_path; }
 

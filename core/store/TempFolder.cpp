@@ -48,13 +48,13 @@ QString systemError(int error)
 } // namespace
 #endif
 
-QString TempFolderPath()
+QString TempFolderPath(const QString &givenBase)
 {
 #ifdef Q_OS_UNIX
     // The shared temporary folder is writable by everyone: a file name of our own
     // directly in it could be planted by another user as a link to their liking.
     // So everything lives in a folder only this user can enter.
-    QString base = QDir::tempPath();
+    QString base = givenBase.isEmpty() ? QDir::tempPath() : QDir(givenBase).absolutePath();
     // A TMPDIR that names no folder comes back empty; the folder would then be
     // made at the root of the file system.
     if (base.isEmpty())
@@ -89,6 +89,6 @@ QString TempFolderPath()
         refuse(folder, problem);
     return folder + QLatin1Char('/');
 #else
-    return QDir::toNativeSeparators(QDir::tempPath()) + QDir::separator();
+    return QDir::toNativeSeparators(givenBase.isEmpty() ? QDir::tempPath() : givenBase) + QDir::separator();
 #endif
 }

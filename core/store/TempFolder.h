@@ -16,5 +16,6 @@ public:
 // per-user folder "tarvena-<uid>" (mode 0700) inside it; a folder that is a link,
 // belongs to another user or is writable by others is refused with TempFolderError,
 // whose message (Turkish, UTF-8) names the folder and the reason.
-// Called anew at every use: nothing caches it.
-QString TempFolderPath();
+// Called anew at every use: nothing caches it. base: the temporary folder to make
+// it in; empty for the system's (TMPDIR honoured).
+QString TempFolderPath(const QString &base = {});

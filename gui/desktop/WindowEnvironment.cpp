@@ -38,5 +38,5 @@ QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &
 
 QString WindowEnvironment::privateFolder() const
 {
-    return folder.isEmpty() ? TempFolderPath() : QDir(folder).absolutePath() + QLatin1Char('/');
+    return TempFolderPath(temporaryFolder);
 }

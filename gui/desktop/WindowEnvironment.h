@@ -39,12 +39,12 @@ struct WindowEnvironment : Environment
         saveFileName = AskSaveFileName;
     // The history database; empty for History::DefaultPath().
     QString historyPath;
-    // The program's own folder (the rate store, the advertisement feed, the fuel
-    // feed's copy); empty for tarvena-<uid> in the system's temporary folder.
-    QString folder;
-    // That folder, ending in a separator; throws when the temporary folder cannot be
-    // used safely.
+    // The temporary folder the program's own folder tarvena-<uid> is made in (the
+    // rate store, the advertisement feed, the fuel feed's copy); empty for the system's.
+    QString temporaryFolder;
+    // The program's own folder, ending in a separator; throws TempFolderError when it
+    // cannot be used safely.
     QString privateFolder() const;
     // The rate store's file in it.
-    QString storePath() const { return RateStore::PathIn(folder); }
+    QString storePath() const { return RateStore::PathIn(temporaryFolder); }
 };

@@ -78,7 +78,7 @@ private:
     WindowEnvironment environment()
     {
         WindowEnvironment e;
-        e.folder = m_tmp->path();
+        e.temporaryFolder = m_tmp->path();
         e.showMessage = [this](QWidget *, const QString &caption, const QString &text, QMessageBox::Icon icon) {
             m_boxes.append({caption, text, icon == QMessageBox::Warning ? QStringLiteral("warning") : QStringLiteral("other")});
         };

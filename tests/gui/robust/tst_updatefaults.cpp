@@ -49,7 +49,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_tmp.isValid());
-        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
     }
 
     void init()
@@ -59,6 +58,7 @@ private slots:
         m_server->setPage("/fiyat", SamplePages::GoldPage(SamplePages::GoldQuotes()));
         m_boxes.clear();
         WindowEnvironment environment(Environment::AllAt(m_server->hostPort()));
+        environment.temporaryFolder = m_tmp.path();
         environment.httpTimeoutMs = TimeoutMs;
         environment.downloadTimeoutMs = TimeoutMs;
         environment.showMessage = [this](QWidget *, const QString &, const QString &text, QMessageBox::Icon) {

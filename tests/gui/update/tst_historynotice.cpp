@@ -68,10 +68,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_tmp.isValid());
-        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
         m_server = std::make_unique<TestHttpServer>();
         m_server->setPage("/fiyat", SamplePages::GoldPage(SamplePages::GoldQuotes()));
         WindowEnvironment environment(Environment::AllAt(m_server->hostPort()));
+        environment.temporaryFolder = m_tmp.path();
         environment.httpTimeoutMs = 3000;
         environment.historyPath = historyPath();
         environment.showMessage = [this](QWidget *, const QString &, const QString &text, QMessageBox::Icon) {

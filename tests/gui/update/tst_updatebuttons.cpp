@@ -60,12 +60,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_tmp.isValid());
-        qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
     }
 
     void init()
     {
-        QFile::remove(TempFolderPath() + QStringLiteral("Kurlar.INI"));
+        QFile::remove(TempFolderPath(m_tmp.path()) + QStringLiteral("Kurlar.INI"));
         m_server = std::make_unique<TestHttpServer>();
         m_boxes.clear();
         m_watched = nullptr;
@@ -217,7 +216,7 @@ private slots:
         QCOMPARE(m_form->control<TImageEdit>(buyEdit)->text(), QString::fromLatin1(buy) + QStringLiteral("  TL"));
         QCOMPARE(m_form->control<TImageEdit>(sellEdit)->text(), QString::fromLatin1(sell) + QStringLiteral("  TL"));
         QCOMPARE(m_form->control<TImageEdit>(buyEdit)->rightImage(), -1); // nothing stored to compare with
-        QCOMPARE(RateStore(TempFolderPath() + QStringLiteral("Kurlar.INI ")).ReadString(buySection, key),
+        QCOMPARE(RateStore(TempFolderPath(m_tmp.path()) + QStringLiteral("Kurlar.INI ")).ReadString(buySection, key),
                  QString::fromLatin1(buy));
         if (!decimalsGroup.isEmpty()) {
             QCOMPARE(m_form->control<TRadioGroup>(decimalsGroup)->itemIndex(), 3);
@@ -304,7 +303,7 @@ private slots:
         const QString good = QStringLiteral("Son Güncelleme Tarihi : 02.01.2006 Saat : 03:04:05");
         m_form->models().at(3).setStamp(good);
         const QByteArray stored = [] {
-            QFile f(TempFolderPath() + QStringLiteral("Kurlar.INI"));
+            QFile f(TempFolderPath(m_tmp.path()) + QStringLiteral("Kurlar.INI"));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
 
@@ -318,8 +317,8 @@ private slots:
             m_server->setPage("/banka/akbank", SamplePages::BankPage(quotes));
         }
         if (fault == u"store") {
-            QVERIFY(QFile::remove(TempFolderPath() + QStringLiteral("Kurlar.INI")));
-            QVERIFY(QDir().mkdir(TempFolderPath() + QStringLiteral("Kurlar.INI")));
+            QVERIFY(QFile::remove(TempFolderPath(m_tmp.path()) + QStringLiteral("Kurlar.INI")));
+            QVERIFY(QDir().mkdir(TempFolderPath(m_tmp.path()) + QStringLiteral("Kurlar.INI")));
         }
         akbank->click();
         QTRY_VERIFY(akbank->isEnabled());
@@ -328,9 +327,9 @@ private slots:
         QVERIFY2(line->text().endsWith(u"): "_qs + reason + u'.'), qPrintable(line->text()));
         QVERIFY(m_boxes.isEmpty());
         if (fault == u"store") {
-            QVERIFY(QDir().rmdir(TempFolderPath() + QStringLiteral("Kurlar.INI")));
+            QVERIFY(QDir().rmdir(TempFolderPath(m_tmp.path()) + QStringLiteral("Kurlar.INI")));
         } else {
-            QFile f(TempFolderPath() + QStringLiteral("Kurlar.INI"));
+            QFile f(TempFolderPath(m_tmp.path()) + QStringLiteral("Kurlar.INI"));
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), stored);
         }
@@ -366,7 +365,7 @@ private slots:
     // A folder the program refuses: said on the tab, in Turkish; no run starts.
     void refusedFolderIsSaidOnTheTab()
     {
-        const QString folder = TempFolderPath().chopped(1);
+        const QString folder = TempFolderPath(m_tmp.path()).chopped(1);
         QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
         QAbstractButton *gold = button(QStringLiteral("bsSkinSpeedButton24"));
         gold->click();
@@ -394,7 +393,7 @@ private slots:
         QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(m_server->requests().size(), 1);
         QVERIFY(m_boxes.isEmpty());
-        QVERIFY(!QFile::exists(TempFolderPath() + QStringLiteral("Kurlar.INI")));
+        QVERIFY(!QFile::exists(TempFolderPath(m_tmp.path()) + QStringLiteral("Kurlar.INI")));
     }
 
 private:
@@ -407,6 +406,7 @@ private:
     {
         m_form.reset();
         WindowEnvironment environment(Environment::AllAt(m_server->hostPort()));
+        environment.temporaryFolder = m_tmp.path();
         environment.httpTimeoutMs = httpTimeoutMs;
         environment.showMessage = [this](QWidget *, const QString &caption, const QString &text, QMessageBox::Icon icon) {
             m_boxes.append({caption, text, icon, m_watched && !m_watched->isEnabled(), m_form && panelShown()});

@@ -110,12 +110,12 @@ private slots:
     {
         // Neither the user's rate store nor any real host: every address is a closed local port.
         QVERIFY(m_temp.isValid());
-        qputenv("TMPDIR", m_temp.path().toLocal8Bit());
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         m_deadHost = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
         probe.close();
         m_environment = WindowEnvironment(Environment::AllAt(m_deadHost));
+        m_environment.temporaryFolder = m_temp.path();
         m_environment.openUrl = [this](const QUrl &url) { m_opened.append(url); };
         m_environment.showMessage = [this](QWidget *, const QString &, const QString &text, QMessageBox::Icon) {
             m_boxes.append(text);

@@ -157,9 +157,9 @@ private slots:
     {
         // Neither the user's rate store nor the real advertisement host.
         QVERIFY(m_temp.isValid());
-        qputenv("TMPDIR", m_temp.path().toLocal8Bit());
         m_server = std::make_unique<TestHttpServer>();
         WindowEnvironment environment;
+        environment.temporaryFolder = m_temp.path();
         environment.adHost = m_server->hostPort();
         m_form = std::make_unique<TFormMain>(environment);
     }
@@ -580,6 +580,7 @@ private slots:
     {
         QFETCH(bool, trayAvailable);
         WindowEnvironment environment;
+        environment.temporaryFolder = m_temp.path();
         environment.adHost = m_server->hostPort();
         environment.trayAvailable = [trayAvailable] { return trayAvailable; };
         TFormMain form(environment);

@@ -112,6 +112,7 @@ class TestLazySheets : public QObject
     WindowEnvironment environment(const QString &host)
     {
         WindowEnvironment e(Environment::AllAt(host));
+        e.temporaryFolder = m_temp.path();
         e.showMessage = [this](QWidget *, const QString &, const QString &, QMessageBox::Icon) { ++m_messages; };
         return e;
     }
@@ -128,7 +129,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_temp.isValid());
-        qputenv("TMPDIR", m_temp.path().toLocal8Bit());
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         m_deadHost = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
@@ -137,7 +137,7 @@ private slots:
 
     void init()
     {
-        QFile store(TempFolderPath() + QStringLiteral("Kurlar.INI"));
+        QFile store(TempFolderPath(m_temp.path()) + QStringLiteral("Kurlar.INI"));
         QVERIFY(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QVERIFY(store.write(storeFile()) > 0);
         store.close();

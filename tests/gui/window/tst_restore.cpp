@@ -3,6 +3,7 @@
 #include "gui/window/ControlTables.h"
 #include "gui/window/Widgets.h"
 #include "gui/window/FormMain.h"
+#include "core/store/TempFolder.h"
 #include "gui/desktop/MessageBox.h"
 #include "core/store/RateStore.h"
 
@@ -88,7 +89,7 @@ private:
     void open()
     {
         WindowEnvironment environment;
-        environment.folder = m_tmp->path();
+        environment.temporaryFolder = m_tmp->path();
         environment.showMessage = [this](QWidget *, const QString &, const QString &, QMessageBox::Icon) { ++m_messages; };
         m_form = std::make_unique<TFormMain>(environment);
     }
@@ -270,7 +271,7 @@ void TestRestore::unreadableStore()
 {
     QFETCH(bool, folder);
     QFETCH(QString, why);
-    const QString file = m_tmp->filePath(QStringLiteral("Kurlar.INI"));
+    const QString file = TempFolderPath(m_tmp->path()) + QStringLiteral("Kurlar.INI");
     QByteArray bytes = "[AkBank Al\xFD\xFE]\r\nUSD=42.1000\r\n";
     if (folder) {
         QVERIFY(QDir().mkdir(file));

@@ -118,10 +118,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_temp.isValid());
-        qputenv("TMPDIR", m_temp.path().toLocal8Bit());
         InstallTurkishTexts();
         m_server.setPage("/destekleyenler.html", SupportersPage);
         m_environment = WindowEnvironment(Environment::AllAt(m_server.hostPort()));
+        m_environment.temporaryFolder = m_temp.path();
         m_environment.showMessage = [this](QWidget *, const QString &, const QString &text, QMessageBox::Icon) {
             m_boxes.append(text);
         };
