@@ -362,7 +362,7 @@ QList<QWidget *> nameCurrencyTab(TFormMain &form, int page, TEnterPresses *enter
     oneTabStop(currency);
     appendItems(order, currency);
 
-    for (int i = 0; i < Currencies; ++i) {
+    for (int i = 0; i < CalcCurrencyCount; ++i) {
         QWidget *result = form.control(tab.resultBoxes[size_t(i)]);
         name(result, source + QStringLiteral(" sonuç ") + currencies.at(i));
         order.append(result);

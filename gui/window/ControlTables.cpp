@@ -77,7 +77,7 @@ CurrencyTabControls bankTab(int index)
     tab.decimalsGroup = numbered("bsSkinRadioGroup", seed.decimalsGroup);
     tab.amountEdit = numbered("bsSkinEdit", b + 34);
     tab.calcButton = numbered("bsSkinSpeedButton", seed.calcButton);
-    for (int i = 0; i < Currencies; ++i)
+    for (int i = 0; i < CalcCurrencyCount; ++i)
         tab.resultBoxes[size_t(i)] = numbered("bsSkinEdit", b + 22 + i);
     return tab;
 }
@@ -105,8 +105,8 @@ CurrencyTabControls centralBankTab()
     tab.decimalsGroup = QStringLiteral("RGDecimals");
     tab.amountEdit = QStringLiteral("EdInput");
     tab.calcButton = QStringLiteral("BtnConvert");
-    const char *const results[Currencies] = {"eur", "tl", "us", "sa", "gb", "jp", "ch", "cA", "no", "au", "dk", "se"};
-    for (int i = 0; i < Currencies; ++i)
+    const char *const results[CalcCurrencyCount] = {"eur", "tl", "us", "sa", "gb", "jp", "ch", "cA", "no", "au", "dk", "se"};
+    for (int i = 0; i < CalcCurrencyCount; ++i)
         tab.resultBoxes[size_t(i)] = QLatin1String(results[i]);
     return tab;
 }

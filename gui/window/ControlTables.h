@@ -8,7 +8,7 @@
 // built from these tables by one routine per kind of tab.
 
 inline constexpr int RateRows = 11;   // EURO first, then USD to SEK
-inline constexpr int Currencies = 12; // calculator order: lira first
+inline constexpr int CalcCurrencyCount = 12; // calculator order: lira first
 
 // The pages of the window: the twelve currency sheets (a sheet's page is its source
 // and its calculator), the gold sheet and the fuel sheet.
@@ -31,7 +31,7 @@ struct CurrencyTabControls
     QString decimalsGroup;
     QString amountEdit;
     QString calcButton;
-    std::array<QString, Currencies> resultBoxes;
+    std::array<QString, CalcCurrencyCount> resultBoxes;
 };
 
 // The twelve currency tabs in page order ("TCMB" first).
@@ -49,7 +49,7 @@ const QStringList &CurrencyGroupItems();
 // The same currencies as a screen reader should say them (calculator order); the rate
 // grid's row r is the calculator's currency r + 1.
 const QStringList &CurrencySpokenNames();
-inline constexpr std::array<int, Currencies> ResultBoxImages{1, 10, 0, 2, 3, 4, 6, 5, 7, 8, 9, 11};
+inline constexpr std::array<int, CalcCurrencyCount> ResultBoxImages{1, 10, 0, 2, 3, 4, 6, 5, 7, 8, 9, 11};
 
 struct GoldRow
 {

@@ -114,18 +114,7 @@ QWidget *TFormMain::buildSheet(int page)
         m_views[std::size_t(page)] = new SourceSheetView(*this, m_models->at(page));
     else
         new FuelSheetView(*this, *m_fuel);
-    for (const auto &bind : m_sheetBinders)
-        bind(page);
     return sheet;
-}
-
-void TFormMain::onSheetBuilt(std::function<void(int page)> bind)
-{
-    for (int page = 0; page < SheetCount; ++page) {
-        if (isSheetBuilt(page))
-            bind(page);
-    }
-    m_sheetBinders.push_back(std::move(bind));
 }
 
 void TFormMain::registerControls(const QObject &root)

@@ -58,9 +58,6 @@ public:
     // Pages in tab order (see SheetCount in ControlTables.h).
     bool isSheetBuilt(int page) const { return m_built[std::size_t(page)]; }
     QWidget *buildSheet(int page);
-    // bind(page) runs for every sheet once it is built, in the order of registration,
-    // and at once for the sheets built already.
-    void onSheetBuilt(std::function<void(int page)> bind);
     // What the rate and gold sheets show (source order) and the fuel sheet.
     SourceModels &models() const { return *m_models; }
     FuelModel &fuelModel() const { return *m_fuel; }
@@ -91,7 +88,6 @@ private:
     QHash<QString, QPointer<QObject>> m_controls;
     TPageControl *m_pages = nullptr;
     std::array<bool, 14> m_built{};
-    std::vector<std::function<void(int)>> m_sheetBinders;
     SourceModels *m_models = nullptr;
     FuelModel *m_fuel = nullptr;
     Calculators *m_calculators = nullptr;

@@ -215,7 +215,7 @@ void buildCurrencyTab(QWidget *sheet, const CurrencyTabControls &tab, bool withD
     currency->setMaximumItemWidth(635 - 464 - 4 - 2);
 
     // Created after the group so they lie over its right part, each level with its item.
-    for (int i = 0; i < Currencies; ++i) {
+    for (int i = 0; i < CalcCurrencyCount; ++i) {
         figureBox(sheet, tab.resultBoxes[size_t(i)], QRect(635, 79 + 23 * i, 127, BoxHeight),
                   ResultBoxImages[size_t(i)]);
     }

@@ -219,8 +219,8 @@ private slots:
             {"0.8  DKK", "0,8 Danimarka kronu"},
             {"0.8  SEK", "0,8 İsveç kronu"},
         };
-        static_assert(std::size(results) == Currencies);
-        for (int i = 0; i < Currencies; ++i) {
+        static_assert(std::size(results) == CalcCurrencyCount);
+        for (int i = 0; i < CalcCurrencyCount; ++i) {
             auto *result = get<QLineEdit>(qPrintable(CurrencyTabTable()[3].resultBoxes[std::size_t(i)]));
             QCOMPARE(result->text(), QString::fromUtf8(results[i].shown));
             QCOMPARE(accessible(result)->text(QAccessible::Value), QString::fromUtf8(results[i].said));
