@@ -101,7 +101,7 @@ int convert(const Request &request, const Environment &environment, QTextStream 
     // stored. A sum from defaults alone, or at a default rate of the asked currency,
     // would look like an answer and is none.
     const auto stored = [&](int currency) {
-        const char16_t *key = CrossRates::Currencies[std::size_t(currency)].key;
+        const char16_t *key = CrossRates::CalcCurrencies[std::size_t(currency)].key;
         return !key || !store.ReadString(source.buySection(), QStringView(key)).isEmpty();
     };
     bool any = false;

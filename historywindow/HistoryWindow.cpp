@@ -219,7 +219,7 @@ void HistoryWindow::fillItems()
         if (gold)
             m_item->addItem(Sources::GoldKinds()[std::size_t(r)].spoken.toString());
         else
-            m_item->addItem(Sources::Currencies()[std::size_t(r)].code.toString() + QStringLiteral(" – ")
+            m_item->addItem(Sources::RowCurrencies()[std::size_t(r)].code.toString() + QStringLiteral(" – ")
                             + QString::fromUtf16(CurrencyNames[r]));
     }
     m_item->setCurrentIndex(row);
@@ -384,7 +384,7 @@ QString HistoryWindow::fileStem() const
     const int source = m_source->currentIndex();
     const int row = m_item->currentIndex();
     const QString item = source == Sources::Gold ? Sources::GoldKinds()[std::size_t(row)].shortName.toString()
-                                                 : Sources::Currencies()[std::size_t(row)].code.toString().toLower();
+                                                 : Sources::RowCurrencies()[std::size_t(row)].code.toString().toLower();
     return QStringLiteral("gecmis-%1-%2").arg(Sources::At(source).id.toString(), item);
 }
 

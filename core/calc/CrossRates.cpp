@@ -11,7 +11,7 @@
 
 namespace CrossRates {
 
-const std::array<Currency, CurrencyCount> Currencies = {{
+const std::array<Currency, CurrencyCount> CalcCurrencies = {{
     {u"TÜRK LİRASI", nullptr, u"  TLR"},
     {u"EURO", u"EURO", u"  EUR"},
     {u"AMERİKAN DOLARI", u"USD", u"  USD"},
@@ -48,7 +48,7 @@ Rates ReadRates(const RateStoreSnapshot &store, QStringView section, DefaultSet 
     rates[0] = 1;
     for (int i = 1; i < CurrencyCount; ++i) {
         const auto index = std::size_t(i);
-        rates[index] = store.ReadFloat(section, QStringView(Currencies[index].key), DefaultRate(defaults, i));
+        rates[index] = store.ReadFloat(section, QStringView(CalcCurrencies[index].key), DefaultRate(defaults, i));
     }
     return rates;
 }
@@ -189,7 +189,7 @@ ResultTexts(const Rates &rates, QStringView amountText, int baseIndex, int decim
             continue;
         const QString number = FormatPattern(lira / rates[i], decimals, decimalSep, groupSep);
         if (!number.isEmpty())
-            texts[i] = number + QString::fromUtf16(Currencies[i].suffix);
+            texts[i] = number + QString::fromUtf16(CalcCurrencies[i].suffix);
     }
     return texts;
 }

@@ -21,7 +21,7 @@ struct Currency
     const char16_t *suffix;    // follows the number in the result box
 };
 // Index = base-group item index = position of the result box, top to bottom.
-extern const std::array<Currency, CurrencyCount> Currencies;
+extern const std::array<Currency, CurrencyCount> CalcCurrencies;
 
 enum class DefaultSet { A, B };
 // The default of currency index 1 to 11 (index 0 gives 1).

@@ -35,7 +35,7 @@ std::optional<double> percentFrom(const std::optional<double> &value, const std:
 StoredQuotes ReadQuotes(const RateStoreSnapshot &store, int row)
 {
     StoredQuotes quotes;
-    const QStringView key = Sources::Currencies()[std::size_t(row)].key;
+    const QStringView key = Sources::RowCurrencies()[std::size_t(row)].key;
     for (int s = 0; s < Sources::CurrencySourceCount; ++s) {
         const Sources::Source &source = Sources::At(s);
         quotes[std::size_t(s)] = {store.ReadString(source.buySection(), key).trimmed(), store.ReadString(source.sellSection(), key).trimmed(),

@@ -25,7 +25,7 @@ struct StoredQuote
 };
 using StoredQuotes = std::array<StoredQuote, Sources::CurrencySourceCount>;
 
-// The figures of currency row `row` (0 = EURO, as Sources::Currencies()) of every
+// The figures of currency row `row` (0 = EURO, as Sources::RowCurrencies()) of every
 // currency source, in source order.
 StoredQuotes ReadQuotes(const RateStoreSnapshot &store, int row);
 

@@ -55,7 +55,7 @@ QStringView Source::pathFor(QStringView key) const
 
 // Windows-1254: ı FD, İ DD, ç E7, Ç C7, ş FE. A literal is split where a hex
 // escape would swallow the letter after it.
-const std::array<Currency, RowCount> &Currencies()
+const std::array<Currency, RowCount> &RowCurrencies()
 {
     static const std::array<Currency, RowCount> currencies{{
         {u"EURO", u"EUR", "Euro", 176, 239, "1 EURO"},
@@ -152,7 +152,7 @@ QString SpokenFigure(QStringView shown, QChar decimalSep)
 
 QStringView ItemKey(int source, int row)
 {
-    return source == Gold ? GoldKinds()[std::size_t(row)].key : Currencies()[std::size_t(row)].key;
+    return source == Gold ? GoldKinds()[std::size_t(row)].key : RowCurrencies()[std::size_t(row)].key;
 }
 
 } // namespace Sources

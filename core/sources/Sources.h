@@ -63,7 +63,7 @@ struct Currency
     int bankSellPosition;
     QByteArrayView bulletinLabel;
 };
-const std::array<Currency, RowCount> &Currencies();
+const std::array<Currency, RowCount> &RowCurrencies();
 
 struct GoldKind
 {

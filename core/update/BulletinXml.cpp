@@ -88,7 +88,7 @@ Field FieldNamed(QStringView name)
 // The row of a shown currency, -1 for one not shown.
 int RowOf(QStringView code)
 {
-    const auto &currencies = Sources::Currencies();
+    const auto &currencies = Sources::RowCurrencies();
     for (int row = 0; row < int(currencies.size()); ++row) {
         if (currencies[std::size_t(row)].code == code)
             return row;
@@ -193,7 +193,7 @@ BulletinXml ReadBulletinXml(QByteArrayView xml, QDate expected)
         return Failed(result, Status::NotABulletin,
                       QStringLiteral("not XML, line %1: %2").arg(reader.lineNumber()).arg(reader.errorString()));
 
-    const auto &currencies = Sources::Currencies();
+    const auto &currencies = Sources::RowCurrencies();
     for (std::size_t i = 0; i < currencies.size(); ++i) {
         const Entry &entry = entries[i];
         const QString code = currencies[i].code.toString();

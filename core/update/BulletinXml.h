@@ -23,7 +23,7 @@ struct BulletinXml
     enum class Status { Ok, NotABulletin, OtherDate, MissingCurrency, BadFigure };
     Status status = Status::NotABulletin;
     QDate date;                                          // the bulletin's Tarih, when readable
-    std::array<BulletinFigure, Sources::RowCount> rows;  // in the order of Sources::Currencies()
+    std::array<BulletinFigure, Sources::RowCount> rows;  // in the order of Sources::RowCurrencies()
     QString error;                                       // English, for logs; empty when Ok
     int badRow = -1;                                     // MissingCurrency, BadFigure: the row at fault
 };

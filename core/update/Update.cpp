@@ -33,11 +33,11 @@ ItemCut cutOf(const Sources::Source &source, int row)
     const auto r = std::size_t(row);
     switch (source.kind) {
     case Sources::PageKind::Bank: {
-        const Sources::Currency &c = Sources::Currencies()[r];
+        const Sources::Currency &c = Sources::RowCurrencies()[r];
         return {c.bankName, c.bankBuyPosition, c.bankSellPosition};
     }
     case Sources::PageKind::Bulletin:
-        return {Sources::Currencies()[r].bulletinLabel, Sources::BulletinBuyPosition, Sources::BulletinSellPosition};
+        return {Sources::RowCurrencies()[r].bulletinLabel, Sources::BulletinBuyPosition, Sources::BulletinSellPosition};
     case Sources::PageKind::Gold: {
         const Sources::GoldKind &g = Sources::GoldKinds()[r];
         return {g.label, g.buyPosition, g.sellPosition};
@@ -51,7 +51,7 @@ QString pathOf(const Sources::Source &source, int row, QDate bulletinDate)
 {
     switch (source.kind) {
     case Sources::PageKind::Bank:
-        return source.pathFor(Sources::Currencies()[std::size_t(row)].key).toString();
+        return source.pathFor(Sources::RowCurrencies()[std::size_t(row)].key).toString();
     case Sources::PageKind::Bulletin:
         return BulletinPath(bulletinDate);
     case Sources::PageKind::Gold:
@@ -156,7 +156,7 @@ PageFigures readFixedWidth(int sourceIndex, const QList<Page> &pages)
         QByteArray sell = figures.sell.text;
         // The yen is quoted for 100 yen on these pages and kept for one.
         const int unit = source.yenDivisor;
-        if (!source.isGold() && unit != 1 && Sources::Currencies()[std::size_t(row)].key == u"JPY") {
+        if (!source.isGold() && unit != 1 && Sources::RowCurrencies()[std::size_t(row)].key == u"JPY") {
             const std::optional<QByteArray> buyPerUnit = DividedByUnit(buy, unit);
             const std::optional<QByteArray> sellPerUnit = DividedByUnit(sell, unit);
             if (!buyPerUnit || !sellPerUnit)
@@ -197,7 +197,7 @@ PageFigures readBulletinXml(const QByteArray &xml, QDate expectedDate)
         if (!IsPlainPositiveDecimal(figure.buy) || !IsPlainPositiveDecimal(figure.sell)) {
             out.outcome = RunOutcome::BadFigure;
             out.badRow = int(row);
-            out.error = Sources::Currencies()[row].code.toString() + QStringLiteral(": not a positive number");
+            out.error = Sources::RowCurrencies()[row].code.toString() + QStringLiteral(": not a positive number");
             return out;
         }
         out.rows[row].buy = figure.buy;

@@ -57,7 +57,7 @@ TComparisonWindow::TComparisonWindow(TFormMain &form)
     m_currency = new QComboBox(this);
     name(m_currency, QStringLiteral("ParaBirimi1"), QStringLiteral("Para birimi"));
     for (int row = 0; row < Sources::RowCount; ++row) {
-        const Sources::Currency &c = Sources::Currencies()[std::size_t(row)];
+        const Sources::Currency &c = Sources::RowCurrencies()[std::size_t(row)];
         // The banks' own names are the Turkish ones.
         m_currency->addItem(QStringLiteral("%1 (%2)").arg(FromWin1254(c.bankName), c.code), row);
     }

@@ -60,7 +60,7 @@ QByteArray BankPage(const Quotes &quotes)
     QByteArray page = HtmlHead(ToWin1254(u"Döviz Kurları")) + "<table class=\"kurlar\">\r\n";
     page += "    <tr><th>D\xF6viz</th><th>Al\xFD\xFE</th><th>Sat\xFD\xFE</th></tr>\r\n";
     for (const int row : Sources::CurrencyDownloadOrder) {
-        const Sources::Currency &currency = Sources::Currencies()[std::size_t(row)];
+        const Sources::Currency &currency = Sources::RowCurrencies()[std::size_t(row)];
         const auto quote = quotes.constFind(currency.key.toString());
         if (quote == quotes.cend())
             continue;
@@ -78,7 +78,7 @@ QByteArray BulletinPage(const Quotes &quotes)
     QByteArray page = HtmlHead("T.C. Merkez Bankas\xFD G\xF6sterge Niteli\xF0inde Kurlar") + "<pre>\r\n";
     page += "Kod  Birim                      D.Al\xFD\xFE      D.Sat\xFD\xFE     E.Al\xFD\xFE      E.Sat\xFD\xFE\r\n";
     for (const int row : Sources::CurrencyWriteOrder) {
-        const Sources::Currency &currency = Sources::Currencies()[std::size_t(row)];
+        const Sources::Currency &currency = Sources::RowCurrencies()[std::size_t(row)];
         const auto quote = quotes.constFind(currency.key.toString());
         if (quote == quotes.cend())
             continue;

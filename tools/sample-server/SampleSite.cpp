@@ -61,7 +61,7 @@ QByteArray bankPage(int readerRow, const QDateTime &now)
 {
     const Sources::Source &row = Sources::At(SamplePages::BankSources().at(readerRow));
     SamplePages::Quotes quotes;
-    for (const Sources::Currency &currency : Sources::Currencies()) {
+    for (const Sources::Currency &currency : Sources::RowCurrencies()) {
         const QString key = currency.key.toString();
         SampleFigures::Quote quote = SampleFigures::currency(Source(readerRow), key, now);
         // Pages whose reader divides the yen quote it per 100 yen.
@@ -75,7 +75,7 @@ QByteArray bankPage(int readerRow, const QDateTime &now)
 QByteArray bulletinPage(QDate date, const QDateTime &now)
 {
     SamplePages::Quotes quotes;
-    for (const Sources::Currency &currency : Sources::Currencies()) {
+    for (const Sources::Currency &currency : Sources::RowCurrencies()) {
         const QString key = currency.key.toString();
         SampleFigures::Quote quote = SampleFigures::bulletin(key, date, now);
         if (key == u"JPY") // the bulletin quotes 100 yen
@@ -141,7 +141,7 @@ QByteArray bulletinXml(QDate date, const QDateTime &now)
     int order = 0;
     for (const Row &row : rows) {
         const Sources::Currency *currency = nullptr;
-        for (const Sources::Currency &c : Sources::Currencies())
+        for (const Sources::Currency &c : Sources::RowCurrencies())
             if (c.code == row.code)
                 currency = &c;
         const SampleFigures::Quote quote = SampleFigures::bulletin(currency->key.toString(), date, now);

@@ -187,7 +187,7 @@ void TestSampleServer::pagesCutByReaders()
     for (const int source : SamplePages::BankSources()) {
         const Sources::Source &row = Sources::At(source);
         const QByteArray page = get(row.pagePath.toLatin1()).body;
-        for (const Sources::Currency &c : Sources::Currencies()) {
+        for (const Sources::Currency &c : Sources::RowCurrencies()) {
             const auto buy = cut(page, c.bankName, c.bankBuyPosition, Sources::BankValueWidth);
             const auto sell = cut(page, c.bankName, c.bankSellPosition, Sources::BankValueWidth);
             const QByteArray what = row.pagePath.toLatin1() + ' ' + c.key.toLatin1();
@@ -202,7 +202,7 @@ void TestSampleServer::pagesCutByReaders()
     }
 
     const QByteArray bulletin = get("/kurlar/202612/04122026.html").body;
-    for (const Sources::Currency &c : Sources::Currencies()) {
+    for (const Sources::Currency &c : Sources::RowCurrencies()) {
         const auto buy = cut(bulletin, c.bulletinLabel, Sources::BulletinBuyPosition, Sources::BulletinValueWidth);
         const auto sell = cut(bulletin, c.bulletinLabel, Sources::BulletinSellPosition, Sources::BulletinValueWidth);
         QVERIFY2(buy && sell && *buy > 0 && *buy < *sell, c.bulletinLabel.data());
@@ -248,8 +248,8 @@ void TestSampleServer::xmlBulletinAsTheHtmlOne()
     const BulletinXml bulletin = ReadBulletinXml(xml, date);
     QVERIFY2(bulletin.status == BulletinXml::Status::Ok, qPrintable(bulletin.error));
     static const QRegularExpression written(QStringLiteral("<ForexBuying>(\\d+\\.\\d{1,5})</ForexBuying>"));
-    for (std::size_t i = 0; i < Sources::Currencies().size(); ++i) {
-        const Sources::Currency &c = Sources::Currencies()[i];
+    for (std::size_t i = 0; i < Sources::RowCurrencies().size(); ++i) {
+        const Sources::Currency &c = Sources::RowCurrencies()[i];
         const double perLabel = c.key == u"JPY" ? 100 : 1; // the html's label is "100 JAPON YENİ"
         const QString what = c.code.toString();
         for (const auto &[figure, position] : {std::pair{bulletin.rows[i].buy, Sources::BulletinBuyPosition},
@@ -332,7 +332,7 @@ void TestSampleServer::figuresMoveByTheMinute()
     const QDateTime sameMinute = Now.addSecs(20);
     const QDateTime nextMinute = Now.addSecs(60);
     int rose = 0, fell = 0;
-    for (const Sources::Currency &c : Sources::Currencies()) {
+    for (const Sources::Currency &c : Sources::RowCurrencies()) {
         const QString key = c.key.toString();
         const auto a = SampleFigures::currency(Source::FreeMarket, key, Now);
         QCOMPARE(SampleFigures::currency(Source::FreeMarket, key, sameMinute).buy, a.buy);

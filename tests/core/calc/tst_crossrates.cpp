@@ -24,7 +24,7 @@ QStringList withSuffixes(const QStringList &numbers)
 {
     QStringList out;
     for (int i = 0; i < numbers.size(); ++i)
-        out << (numbers[i].isEmpty() ? QString() : numbers[i] + QString::fromUtf16(Currencies[std::size_t(i)].suffix));
+        out << (numbers[i].isEmpty() ? QString() : numbers[i] + QString::fromUtf16(CalcCurrencies[std::size_t(i)].suffix));
     return out;
 }
 
@@ -265,7 +265,7 @@ void TestCrossRates::ratesComeFromTheirKeys()
     for (int i = 1; i < CurrencyCount; ++i) {
         if (i == 3)
             continue;
-        store.WriteString(section, QStringView(Currencies[std::size_t(i)].key),
+        store.WriteString(section, QStringView(CalcCurrencies[std::size_t(i)].key),
                           i == 4 ? QStringLiteral("abc") : QString::number(i));
     }
     store.WriteString(QStringLiteral("AkBank Satış"), u"SAR", QStringLiteral("99"));

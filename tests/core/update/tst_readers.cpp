@@ -380,7 +380,7 @@ void TestReaders::tablesMatchTheirTurkishTexts()
                                  u"100 JAPON YENİ"_qs, u"1 İSVİÇRE FRANGI"_qs, u"1 KANADA DOLARI"_qs, u"1 NORVEÇ KRONU"_qs,
                                  u"1 AVUSTRALYA DOLARI"_qs, u"1 DANİMARKA KRONU"_qs, u"1 İSVEÇ KRONU"_qs};
     for (int row = 0; row < Sources::RowCount; ++row) {
-        const Sources::Currency &currency = Sources::Currencies()[std::size_t(row)];
+        const Sources::Currency &currency = Sources::RowCurrencies()[std::size_t(row)];
         QCOMPARE(currency.key.toString(), RowKeys[row]);
         QCOMPARE(currency.bankName.toByteArray(), ToWin1254(bankNames[row]));
         QCOMPARE(currency.bulletinLabel.toByteArray(), ToWin1254(tcmbLabels[row]));
