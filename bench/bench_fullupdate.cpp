@@ -111,8 +111,8 @@ double replayStore(const QString &storePath, const std::vector<UpdateResult> &re
                 edit.WriteString(source.buySection(), Sources::ItemKey(result.source, row), figures.buy);
                 edit.WriteString(source.sellSection(), Sources::ItemKey(result.source, row), figures.sell);
             }
-            edit.WriteDate(source.stamp(), u"Tarih", result.stampDate);
-            edit.WriteTime(source.stamp(), u"Saat", result.stampTime);
+            edit.WriteDate(source.stampSectionName(), u"Tarih", result.stampDate);
+            edit.WriteTime(source.stampSectionName(), u"Saat", result.stampTime);
         });
     }
     return double(clock.nsecsElapsed()) / 1e6;

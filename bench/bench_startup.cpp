@@ -53,8 +53,8 @@ void writeFullStore()
                 edit.WriteString(s.buySection(), Sources::ItemKey(source, row), QString::number(buy, 'f', 4));
                 edit.WriteString(s.sellSection(), Sources::ItemKey(source, row), QString::number(buy * 1.01, 'f', 4));
             }
-            edit.WriteDate(s.stamp(), u"Tarih", QDate(2026, 3, 13));
-            edit.WriteTime(s.stamp(), u"Saat", QTime(14, 5, 9));
+            edit.WriteDate(s.stampSectionName(), u"Tarih", QDate(2026, 3, 13));
+            edit.WriteTime(s.stampSectionName(), u"Saat", QTime(14, 5, 9));
         }
     });
 }

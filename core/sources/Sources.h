@@ -43,7 +43,7 @@ struct Source
 
     QString buySection() const { return storeWord.toString() + QStringLiteral(" Alış"); }
     QString sellSection() const { return storeWord.toString() + QStringLiteral(" Satış"); }
-    QString stamp() const { return stampSection.toString(); }
+    QString stampSectionName() const { return stampSection.toString(); }
     QStringView pathFor(QStringView key) const;
     bool isGold() const { return kind == PageKind::Gold; }
 };

@@ -340,7 +340,7 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
 
     const QString buySection = source.buySection();
     const QString sellSection = source.sellSection();
-    const QString stampSection = source.stamp();
+    const QString stampSection = source.stampSectionName();
     RateStore store(context.storePath);
     try {
         store.Edit([&](RateStoreEdit &edit) {

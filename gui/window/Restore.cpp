@@ -62,7 +62,7 @@ void RestoreStoredRates(SourceModels &models, const std::function<QString()> &st
         fill(false);
         fill(true);
         model.setRows(rows);
-        const QString stamp = Sources::At(source).stamp();
+        const QString stamp = Sources::At(source).stampSectionName();
         model.setStamp(QStringLiteral("Son Güncelleme Tarihi : ") + store.ReadString(stamp, u"Tarih")
                        + QStringLiteral(" Saat : ") + store.ReadString(stamp, u"Saat"));
         if (!unreadable.isEmpty())

@@ -50,8 +50,8 @@ class TestAlarmBook : public QObject
             for (const auto &[id, sell] : {std::pair{u"garanti"_s, garanti}, std::pair{u"akbank"_s, akbank}}) {
                 const Sources::Source &source = Sources::At(Sources::IndexOfId(id));
                 edit.WriteString(source.sellSection(), Sources::ItemKey(0, Usd), sell);
-                edit.WriteDate(source.stamp(), u"Tarih", Today);
-                edit.WriteTime(source.stamp(), u"Saat", QTime(10, 15));
+                edit.WriteDate(source.stampSectionName(), u"Tarih", Today);
+                edit.WriteTime(source.stampSectionName(), u"Saat", QTime(10, 15));
             }
         });
         return s.Snapshot();

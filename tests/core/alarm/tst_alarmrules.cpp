@@ -31,8 +31,8 @@ RateStoreSnapshot storeOf(const QString &folder, const QStringList &lines)
             const int row = source == Sources::Gold ? 3 : Usd;
             edit.WriteString(f.value(1) == u"buy" ? s.buySection() : s.sellSection(), Sources::ItemKey(source, row),
                              f.value(2));
-            edit.WriteDate(s.stamp(), u"Tarih", Today);
-            edit.WriteTime(s.stamp(), u"Saat", QTime(10, 15));
+            edit.WriteDate(s.stampSectionName(), u"Tarih", Today);
+            edit.WriteTime(s.stampSectionName(), u"Saat", QTime(10, 15));
         }
     });
     return store.Snapshot();
