@@ -15,7 +15,7 @@
 #include "core/net/HttpClient.h"
 #include "core/sources/Sources.h"
 #include "core/store/RateStore.h"
-#include "core/store/TempFolder.h"
+#include "core/util/TempFolder.h"
 #include "sample-server/SampleServerThread.h"
 
 #include <QCoreApplication>

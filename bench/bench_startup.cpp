@@ -16,7 +16,7 @@
 // one holding a store with figures for every source. Use a release build.
 #include "core/sources/Sources.h"
 #include "core/store/RateStore.h"
-#include "core/store/TempFolder.h"
+#include "core/util/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -3,7 +3,7 @@
 
 #include "core/fuel/Cities.h"
 #include "core/sources/Sources.h"
-#include "core/store/NumberSyntax.h"
+#include "core/util/NumberSyntax.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "core/compare/Comparison.h"
 #include "core/fuel/Cities.h"
 #include "core/sources/Sources.h"
-#include "core/store/NumberSyntax.h"
+#include "core/util/NumberSyntax.h"
 #include "core/store/RateStore.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "core/history/History.h"
 #include "core/net/HttpClient.h"
 #include "core/sources/Sources.h"
-#include "core/store/NumberSyntax.h"
+#include "core/util/NumberSyntax.h"
 #include "core/update/UpdateService.h"
 
 #include <QJsonArray>

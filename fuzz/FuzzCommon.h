@@ -6,7 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "core/store/Win1254.h"
+#include "core/util/Win1254.h"
 
 #include <utility>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "FuzzCommon.h"
 
 #include "core/calc/CrossRates.h"
-#include "core/store/NumberSyntax.h"
+#include "core/util/NumberSyntax.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

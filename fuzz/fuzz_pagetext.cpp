@@ -3,7 +3,7 @@
 // may come out, a number is taken from where it stands, and dividing loses no digit.
 #include "FuzzCommon.h"
 
-#include "core/store/NumberSyntax.h"
+#include "core/util/NumberSyntax.h"
 #include "core/update/DecimalText.h"
 #include "core/update/PageText.h"
 #include "core/update/ReaderSteps.h"

@@ -1,7 +1,7 @@
 #include "historywindow/HistoryWindow.h"
 
 #include "core/sources/Sources.h"
-#include "core/store/NumberSyntax.h"
+#include "core/util/NumberSyntax.h"
 #include "gui/desktop/MessageBox.h"
 #include "historywindow/BackfillDialog.h"
 #include "historywindow/HistoryCsv.h"

@@ -1,7 +1,7 @@
 #include "core/adv/AdvFeedReader.h"
 
 #include "core/net/DownloadToFile.h"
-#include "core/store/PrivateFile.h"
+#include "core/util/PrivateFile.h"
 
 #include <QDomDocument>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "core/alarm/AlarmRules.h"
 #include "core/compare/Comparison.h"
 #include "core/sources/Sources.h"
-#include "core/store/NumberSyntax.h"
+#include "core/util/NumberSyntax.h"
 #include "core/store/RateStore.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "core/compare/Comparison.h"
 
-#include "core/store/NumberSyntax.h"
+#include "core/util/NumberSyntax.h"
 #include "core/store/RateStore.h"
 
 #include <QLocale>

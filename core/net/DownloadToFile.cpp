@@ -1,7 +1,7 @@
 #include "core/net/DownloadToFile.h"
 
 #include "core/net/ThreadNetwork.h"
-#include "core/store/PrivateFile.h"
+#include "core/util/PrivateFile.h"
 
 #include <QEventLoop>
 #include <QNetworkReply>

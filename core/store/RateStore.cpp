@@ -1,10 +1,10 @@
 #include "core/store/RateStore.h"
 
-#include "core/store/DecimalSeparator.h"
-#include "core/store/NumberSyntax.h"
-#include "core/store/PrivateFile.h"
-#include "core/store/TempFolder.h"
-#include "core/store/Win1254.h"
+#include "core/util/DecimalSeparator.h"
+#include "core/util/NumberSyntax.h"
+#include "core/util/PrivateFile.h"
+#include "core/util/TempFolder.h"
+#include "core/util/Win1254.h"
 
 #include <QDir>
 #include <QFile>

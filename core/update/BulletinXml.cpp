@@ -1,6 +1,6 @@
 #include "core/update/BulletinXml.h"
 
-#include "core/store/Win1254.h"
+#include "core/util/Win1254.h"
 #include "core/update/DecimalText.h"
 
 #include <QStringDecoder>

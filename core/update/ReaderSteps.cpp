@@ -1,8 +1,8 @@
 #include "core/update/ReaderSteps.h"
 
-#include "core/store/NumberSyntax.h"
+#include "core/util/NumberSyntax.h"
 #include "core/store/RateStore.h"
-#include "core/store/Win1254.h"
+#include "core/util/Win1254.h"
 #include "core/update/PageText.h"
 
 namespace ReaderSteps {

@@ -2,7 +2,7 @@
 
 #include "core/net/HttpClient.h"
 #include "core/sources/Sources.h"
-#include "core/store/NumberSyntax.h"
+#include "core/util/NumberSyntax.h"
 #include "core/store/RateStore.h"
 #include "core/update/BulletinXml.h"
 #include "core/update/DecimalText.h"

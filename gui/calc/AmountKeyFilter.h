@@ -1,5 +1,5 @@
 #pragma once
-#include "core/store/DecimalSeparator.h"
+#include "core/util/DecimalSeparator.h"
 
 #include <QObject>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "gui/model/SourceModel.h"
 #include "core/calc/CrossRates.h"
-#include "core/store/DecimalSeparator.h"
+#include "core/util/DecimalSeparator.h"
 #include "core/store/RateStore.h"
 #include "core/sources/Sources.h"
 

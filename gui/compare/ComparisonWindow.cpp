@@ -4,7 +4,7 @@
 #include "gui/window/FormMain.h"
 #include "core/compare/Comparison.h"
 #include "core/sources/Sources.h"
-#include "core/store/Win1254.h"
+#include "core/util/Win1254.h"
 
 #include <QAction>
 #include <QApplication>

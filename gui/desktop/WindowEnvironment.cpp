@@ -1,6 +1,6 @@
 #include "gui/desktop/WindowEnvironment.h"
 
-#include "core/store/TempFolder.h"
+#include "core/util/TempFolder.h"
 
 #include <QApplication>
 #include <QDesktopServices>

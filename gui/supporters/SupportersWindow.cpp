@@ -3,7 +3,7 @@
 #include "gui/window/Accessibility.h"
 #include "gui/desktop/Shell.h"
 #include "gui/window/Widgets.h"
-#include "core/store/Win1254.h"
+#include "core/util/Win1254.h"
 
 #include "Hosts.h"
 

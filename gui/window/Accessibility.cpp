@@ -5,7 +5,7 @@
 #include "gui/window/Widgets.h"
 #include "gui/window/FormMain.h"
 #include "core/sources/Sources.h"
-#include "core/store/DecimalSeparator.h"
+#include "core/util/DecimalSeparator.h"
 #include "core/store/RateStore.h"
 
 #include <QAbstractButton>

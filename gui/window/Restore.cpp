@@ -3,8 +3,8 @@
 #include "gui/calc/CalcBinding.h"
 #include "gui/model/SourceModel.h"
 #include "core/calc/CrossRates.h"
-#include "core/store/DecimalSeparator.h"
-#include "core/store/NumberSyntax.h"
+#include "core/util/DecimalSeparator.h"
+#include "core/util/NumberSyntax.h"
 #include "core/store/RateStore.h"
 #include "core/sources/Sources.h"
 

@@ -1,6 +1,6 @@
 #include "common/SamplePages.h"
 
-#include "core/store/Win1254.h"
+#include "core/util/Win1254.h"
 #include "core/sources/Sources.h"
 
 #include <QtGlobal>

@@ -3,7 +3,7 @@
 #include "sample-server/SampleSite.h"
 
 #include "core/fuel/Cities.h"
-#include "core/store/NumberSyntax.h"
+#include "core/util/NumberSyntax.h"
 #include "core/update/BulletinXml.h"
 #include "core/update/PageText.h"
 #include "common/SamplePages.h"

@@ -6,7 +6,7 @@
 #include "core/adv/AdvFeedReader.h"
 #include "core/net/DownloadToFile.h"
 #include "core/net/HttpClient.h"
-#include "core/store/PrivateFile.h"
+#include "core/util/PrivateFile.h"
 #include "core/store/RateStore.h"
 #include "core/update/Update.h"
 

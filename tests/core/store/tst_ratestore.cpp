@@ -1,9 +1,9 @@
 #include "common/FilePermissions.h"
-#include "core/store/DecimalSeparator.h"
-#include "core/store/NumberSyntax.h"
+#include "core/util/DecimalSeparator.h"
+#include "core/util/NumberSyntax.h"
 #include "core/store/RateStore.h"
 #include "core/update/Trend.h"
-#include "core/store/Win1254.h"
+#include "core/util/Win1254.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "common/Fixture.h"
-#include "core/store/Win1254.h"
+#include "core/util/Win1254.h"
 #include "core/update/BulletinXml.h"
 #include "core/update/DecimalText.h"
 

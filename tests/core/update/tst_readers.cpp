@@ -4,10 +4,10 @@
 
 #include "core/net/HttpClient.h"
 #include "core/sources/Sources.h"
-#include "core/store/DecimalSeparator.h"
-#include "core/store/NumberSyntax.h"
+#include "core/util/DecimalSeparator.h"
+#include "core/util/NumberSyntax.h"
 #include "core/store/RateStore.h"
-#include "core/store/Win1254.h"
+#include "core/util/Win1254.h"
 #include "core/update/PageText.h"
 #include "core/update/Update.h"
 

@@ -1,6 +1,6 @@
 // Keys typed into an amount edit, driven through real key events.
 #include "gui/calc/AmountKeyFilter.h"
-#include "core/store/DecimalSeparator.h"
+#include "core/util/DecimalSeparator.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

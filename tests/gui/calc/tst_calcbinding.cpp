@@ -5,7 +5,7 @@
 #include "gui/desktop/MessageBox.h"
 #include "gui/calc/CalcBinding.h"
 #include "core/calc/CrossRates.h"
-#include "core/store/DecimalSeparator.h"
+#include "core/util/DecimalSeparator.h"
 #include "core/store/RateStore.h"
 
 #include <QAbstractButton>

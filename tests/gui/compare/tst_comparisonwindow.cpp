@@ -4,9 +4,9 @@
 #include "common/SamplePages.h"
 #include "common/TestHttpServer.h"
 #include "core/sources/Sources.h"
-#include "core/store/NumberSyntax.h"
+#include "core/util/NumberSyntax.h"
 #include "core/store/RateStore.h"
-#include "core/store/TempFolder.h"
+#include "core/util/TempFolder.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "gui/desktop/WindowEnvironment.h"
 #include "common/TestHttpServer.h"
 #include "core/fuel/FuelFeed.h"
-#include "core/store/TempFolder.h"
+#include "core/util/TempFolder.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

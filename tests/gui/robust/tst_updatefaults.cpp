@@ -5,7 +5,7 @@
 #include "gui/desktop/MessageBox.h"
 #include "common/SamplePages.h"
 #include "common/TestHttpServer.h"
-#include "core/store/TempFolder.h"
+#include "core/util/TempFolder.h"
 #include "core/net/HttpClient.h"
 #include "gui/update/UpdateBinding.h"
 

@@ -6,7 +6,7 @@
 #include "common/SamplePages.h"
 #include "common/TestHttpServer.h"
 #include "core/store/RateStore.h"
-#include "core/store/TempFolder.h"
+#include "core/util/TempFolder.h"
 #include "core/net/HttpClient.h"
 #include "core/update/Worker.h"
 #include "gui/update/UpdateBinding.h"

@@ -6,7 +6,7 @@
 #include "gui/desktop/MessageBox.h"
 #include "gui/desktop/Shell.h"
 #include "common/TestHttpServer.h"
-#include "core/store/TempFolder.h"
+#include "core/util/TempFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Sheets built when first shown: a sheet built late shows what it would have shown
 // built at start, and works the same.
 #include "core/adv/AdvFeedReader.h"
-#include "core/store/TempFolder.h"
-#include "core/store/Win1254.h"
+#include "core/util/TempFolder.h"
+#include "core/util/Win1254.h"
 #include "core/update/Worker.h"
 #include "gui/update/UpdateBinding.h"
 #include "gui/window/FormMain.h"

@@ -3,7 +3,7 @@
 #include "gui/window/ControlTables.h"
 #include "gui/window/Widgets.h"
 #include "gui/window/FormMain.h"
-#include "core/store/TempFolder.h"
+#include "core/util/TempFolder.h"
 #include "gui/desktop/MessageBox.h"
 #include "core/store/RateStore.h"
 

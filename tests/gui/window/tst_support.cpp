@@ -4,7 +4,7 @@
 #include "gui/desktop/Shell.h"
 #include "gui/supporters/SupportersWindow.h"
 #include "common/TestHttpServer.h"
-#include "core/store/Win1254.h"
+#include "core/util/Win1254.h"
 
 #include "Hosts.h"
 

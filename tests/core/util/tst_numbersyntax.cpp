@@ -1,4 +1,4 @@
-#include "core/store/NumberSyntax.h"
+#include "core/util/NumberSyntax.h"
 #include "core/store/RateStore.h"
 #include "core/update/Trend.h"
 

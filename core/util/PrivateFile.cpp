@@ -1,4 +1,4 @@
-#include "core/store/PrivateFile.h"
+#include "core/util/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>

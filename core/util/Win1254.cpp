@@ -1,4 +1,4 @@
-#include "core/store/Win1254.h"
+#include "core/util/Win1254.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "core/store/TempFolder.h"
+#include "core/util/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
