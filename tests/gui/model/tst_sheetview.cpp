@@ -8,6 +8,7 @@
 #include "gui/window/FormMain.h"
 #include "gui/window/ImageList.h"
 #include "gui/window/Widgets.h"
+#include "core/update/ReaderSteps.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -129,11 +130,11 @@ private slots:
         gold.askUpdate();
         QTRY_COMPARE(stored.size(), 1);
         QCOMPARE(stored.first().first().toInt(), GoldSheet);
-        QCOMPARE(gold.stamp(), QStringLiteral("Son Güncelleme Tarihi : 02.01.2030 Saat : 03:04:05"));
+        QCOMPARE(gold.stamp(), ReaderSteps::StampText(QDate(2030, 1, 2), QTime(3, 4, 5)));
         QCOMPARE(m_form->control<QLabel>(ControlsOf(GoldSheet).stampLabel)->text(), gold.stamp());
         const RateStore store(m_form->environment().storePath());
         QCOMPARE(store.ReadString(u"Altın Son Güncelleme", u"Tarih"), ShortDateText(QDate(2030, 1, 2)));
-        QCOMPARE(store.ReadString(u"Altın Son Güncelleme", u"Saat"), QStringLiteral("03:04:05"));
+        QCOMPARE(store.ReadString(u"Altın Son Güncelleme", u"Saat"), LongTimeText(QTime(3, 4, 5)));
     }
 };
 
