@@ -28,7 +28,7 @@ std::optional<Figure> goldFigure(const Rule &rule, const RateStoreSnapshot &stor
     if (!value)
         return std::nullopt;
     return Figure{*value, Sources::Gold,
-                  Compare::ParseStamp(store.ReadString(gold.stamp(), u"Tarih"), store.ReadString(gold.stamp(), u"Saat"))};
+                  Compare::ParseStamp(store.ReadString(gold.stampSectionName(), u"Tarih"), store.ReadString(gold.stampSectionName(), u"Saat"))};
 }
 
 // Is the condition true of value? ChangesBy needs the armed figure.
