@@ -302,7 +302,7 @@ private slots:
         // As if that good update was long ago: no stamp this test's runs can write.
         const QString good = QStringLiteral("Son Güncelleme Tarihi : 02.01.2006 Saat : 03:04:05");
         m_form->models().at(3).setStamp(good);
-        const QByteArray stored = [] {
+        const QByteArray stored = [this] {
             QFile f(TempFolderPath(m_tmp.path()) + QStringLiteral("Kurlar.INI"));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
