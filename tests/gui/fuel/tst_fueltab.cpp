@@ -45,9 +45,9 @@ QString deadHostPort()
 using Rows = QList<FuelRow>;
 
 // The feed copies in the folder, by name.
-QStringList feedCopies()
+QStringList feedCopies(const QString &base)
 {
-    return QDir(TempFolderPath()).entryList({QStringLiteral("*serbest*")}, QDir::Files | QDir::System | QDir::Hidden);
+    return QDir(TempFolderPath(base)).entryList({QStringLiteral("*serbest*")}, QDir::Files | QDir::System | QDir::Hidden);
 }
 
 } // namespace
@@ -59,7 +59,7 @@ class TestFuelTab : public QObject
     QTemporaryDir m_tmp;
     QStringList m_boxes;
 
-    static QString copyPath() { return TempFolderPath() + QStringLiteral("temp.serbest.xml"); }
+    QString copyPath() const { return TempFolderPath(m_tmp.path()) + QStringLiteral("temp.serbest.xml"); }
     static Rows shownRows(TFormMain &form)
     {
         Rows rows;
@@ -73,6 +73,7 @@ class TestFuelTab : public QObject
     WindowEnvironment environment(const QString &fuelHost)
     {
         WindowEnvironment e;
+        e.temporaryFolder = m_tmp.path();
         e.fuelHost = fuelHost;
         // The window is never shown here, but keep its feed off the internet all the same.
         e.adHost = deadHostPort();
@@ -86,7 +87,6 @@ private slots:
         QVERIFY(m_tmp.isValid());
         // The rows sort the way the user's (Turkish) system compares texts.
         QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
         // Qt's reader words its errors in the language of the installed translation.
         InstallTurkishTexts();
     }
@@ -145,7 +145,7 @@ private slots:
     void refusedTemporaryFolderIsReportedInTurkish()
     {
         TFormMain form(environment(deadHostPort()));
-        const QString folder = TempFolderPath().chopped(1);
+        const QString folder = TempFolderPath(m_tmp.path()).chopped(1);
         QVERIFY(QDir(folder).removeRecursively());
         QFile planted(folder);
         QVERIFY(planted.open(QIODevice::WriteOnly));
@@ -281,7 +281,7 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(form.control<QAbstractButton>("bsSkinSpeedButton25")->isEnabled());
         // Nothing else is left in the folder either (no half-written download).
-        QCOMPARE(QDir(TempFolderPath()).entryList({QStringLiteral("*serbest*")}, QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(TempFolderPath(m_tmp.path())).entryList({QStringLiteral("*serbest*")}, QDir::Files | QDir::Hidden),
                  QStringList());
     }
 
@@ -340,8 +340,8 @@ private slots:
             }
             if (!releasedA)
                 return;
-            const QDir dir(TempFolderPath());
-            for (const QString &name : feedCopies()) {
+            const QDir dir(TempFolderPath(m_tmp.path()));
+            for (const QString &name : feedCopies(m_tmp.path())) {
                 QFile copy(dir.filePath(name));
                 if (copy.open(QIODevice::ReadOnly) && copy.readAll() == feedA) {
                     order.stop(); // A's copy is complete: now B's
@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(shownRows(formA), (Rows{{"Benzin", "44,05 TL"}, {"İkmal & LPG", "21,90 TL"}, {"Motorin", "42,17 TL"}}));
         QCOMPARE(shownRows(formB), (Rows{{" Fuel Oil ", " 30,00 TL "}, {"Kalorifer Yakıtı", ""}}));
         QVERIFY(m_boxes.isEmpty());
-        QCOMPARE(feedCopies(), QStringList());
+        QCOMPARE(feedCopies(m_tmp.path()), QStringList());
     }
 
     // A link put in place of the copy while the feed downloads is replaced, never
@@ -379,7 +379,7 @@ private slots:
             f.write(targetBytes);
         }
         // At the old shared name too: nothing reads it.
-        const QString oldName = TempFolderPath() + QStringLiteral("temp.serbest.xml");
+        const QString oldName = TempFolderPath(m_tmp.path()) + QStringLiteral("temp.serbest.xml");
         QVERIFY(QFile::link(target, oldName));
         TFormMain form(environment(server.hostPort()));
         QString swapped;
@@ -389,8 +389,8 @@ private slots:
             if (!arrived.tryAcquire())
                 return;
             swap.stop();
-            for (const QString &name : feedCopies()) {
-                const QString path = TempFolderPath() + name;
+            for (const QString &name : feedCopies(m_tmp.path())) {
+                const QString path = TempFolderPath(m_tmp.path()) + name;
                 if (name.endsWith(u".xml") && path != oldName && QFile::remove(path) && QFile::link(target, path))
                     swapped = path;
             }
@@ -407,7 +407,7 @@ private slots:
         QFile after(target);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), targetBytes);
-        QCOMPARE(feedCopies(), QStringList());
+        QCOMPARE(feedCopies(m_tmp.path()), QStringList());
     }
 
     // A folder the program cannot write to is said to be one, not blamed on the connection.
@@ -416,7 +416,7 @@ private slots:
         TestHttpServer server;
         server.setPage("/feed/benzin.php", fixture("benzin_unordered.xml"));
         TFormMain form(environment(server.hostPort()));
-        const QString folder = TempFolderPath().chopped(1);
+        const QString folder = TempFolderPath(m_tmp.path()).chopped(1);
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         const auto restore = qScopeGuard([&] {
             overrideFilePermissions(true);

@@ -74,7 +74,7 @@ class TestAdvFeed : public QObject
     QList<Box> m_boxes;
     QList<QUrl> m_opened;
 
-    QString advPath() const { return QDir::cleanPath(TempFolderPath() + QStringLiteral("/Adv.xml")); }
+    QString advPath() const { return QDir::cleanPath(TempFolderPath(m_tmp.path()) + QStringLiteral("/Adv.xml")); }
     QByteArray readAdv() const
     {
         QFile file(advPath());
@@ -93,6 +93,7 @@ class TestAdvFeed : public QObject
     WindowEnvironment environment(const QString &adHost = {})
     {
         WindowEnvironment e;
+        e.temporaryFolder = m_tmp.path();
         e.adHost = adHost.isEmpty() ? deadHostPort() : adHost;
         e.showMessage = [this](QWidget *, const QString &caption, const QString &text, QMessageBox::Icon) {
             m_boxes.append({caption, text});
@@ -108,8 +109,7 @@ private slots:
         // Nothing has drawn from the generator yet: every run starts from 0.
         QCOMPARE(AdvFeedRandom().state(), 0u);
         QVERIFY(m_tmp.isValid());
-        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
-        QVERIFY(TempFolderPath().startsWith(m_tmp.path()));
+        QVERIFY(TempFolderPath(m_tmp.path()).startsWith(m_tmp.path()));
     }
 
     void init()
