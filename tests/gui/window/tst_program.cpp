@@ -42,14 +42,18 @@ class TestProgram : public QObject
 
     QTemporaryDir m_tmp;
 
-    // Every outside server a closed port.
-    static WindowEnvironment offline() { return WindowEnvironment(Environment::AllAt(deadHostPort())); }
+    // Every outside server a closed port, the store in this test's folder.
+    WindowEnvironment offline() const
+    {
+        WindowEnvironment e(Environment::AllAt(deadHostPort()));
+        e.temporaryFolder = m_tmp.path();
+        return e;
+    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_tmp.isValid());
-        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
         InitApplication();
     }
 
