@@ -66,7 +66,9 @@ int show(const Request &request, const Environment &environment, QTextStream &ou
                                         store.ReadString(source.stampSection, u"Saat"));
         // The central bank's figures are those of a bulletin, and its date is theirs.
         const bool bulletin = source.kind == Sources::PageKind::Bulletin;
-        const QString when = bulletin ? dateText(stamp.date()) + QStringLiteral(" bülteni") : stampText(stamp);
+        const QString when = !bulletin ? stampText(stamp)
+                             : request.format == Format::Csv ? dateText(stamp.date())
+                                                             : dateText(stamp.date()) + QStringLiteral(" bülteni");
         bool any = false;
         QJsonArray items;
         QList<QStringList> rows;
@@ -121,9 +123,8 @@ int convert(const Request &request, const Environment &environment, QTextStream 
         return StoreUnusable;
     const RateStoreSnapshot &store = *read;
     const Sources::Source &source = Sources::At(request.source);
-    // The calculator's figures: the stored buy rates, its defaults where none is
-    // stored. A sum from defaults alone, or at a default rate of the asked currency,
-    // would look like an answer and is none.
+    // The calculator's arithmetic at the stored buy rates only: a result at one of
+    // its built-in default rates would look like an answer and is none.
     const auto stored = [&](int currency) {
         const char16_t *key = CrossRates::Currencies[std::size_t(currency)].key;
         return !key || !store.ReadString(source.buySection(), QStringView(key)).isEmpty();
@@ -144,7 +145,9 @@ int convert(const Request &request, const Environment &environment, QTextStream 
     QJsonArray results;
     for (int i = 0; i < CrossRates::CurrencyCount; ++i) {
         const long double rate = rates[std::size_t(i)];
-        const bool known = rate != 0;
+        // A currency this source has no stored figure of is left empty, not
+        // computed from a built-in rate.
+        const bool known = rate != 0 && stored(i);
         const long double value = known ? lira / rate : 0;
         const QString code = CodeOfCurrency(i);
         table.addRow({request.format == Format::Csv ? code : code + QStringLiteral("  ") + CurrencyNames[i],
