@@ -184,12 +184,25 @@ bool historyPicture(TFormMain &formMain, const QDir &folder, const QString &name
     return saved;
 }
 
+// The offscreen platform cannot raise a window or pass on size hints and says so
+// each time a window does either: noise here, where nothing is on a screen. Every
+// other message goes on as before.
+QtMessageHandler previousHandler = nullptr;
+
+void dropOffscreenLimits(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(u"This plugin does not support"))
+        return;
+    previousHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
+    previousHandler = qInstallMessageHandler(dropOffscreenLimits);
     const qint64 startOffset = msBeforeMain();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
