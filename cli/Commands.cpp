@@ -10,6 +10,7 @@
 #include "core/store/RateStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QLibrary>
 #include <QJsonObject>
@@ -294,15 +295,17 @@ int Run(const Request &request, const Environment &environment, QTextStream &out
     // of their own, so that the others start without loading what those need.
     OnlineRunner online = onlineRunner();
     if (!online) {
-        QString error;
         const QString dir = QCoreApplication::applicationDirPath();
-        for (const QString &candidate : {dir + QStringLiteral("/" TARVENA_ONLINE_MODULE),
-                                         dir + QStringLiteral("/" TARVENA_ONLINE_MODULE_INSTALLED)}) {
-            if ((online = LoadOnlineModule(candidate, &error)))
+        const QStringList candidates{QDir::cleanPath(dir + QStringLiteral("/" TARVENA_ONLINE_MODULE)),
+                                     QDir::cleanPath(dir + QStringLiteral("/" TARVENA_ONLINE_MODULE_INSTALLED))};
+        for (const QString &candidate : candidates) {
+            if ((online = LoadOnlineModule(candidate, nullptr)))
                 break;
         }
+        // The loader's own reason is English: where it was looked for says enough.
         if (!online) {
-            err << QStringLiteral("Programın bir parçası yüklenemedi (%1).\n").arg(error);
+            err << QStringLiteral("Programın ağ ve geçmiş komutlarını taşıyan parçası yüklenemedi (aranan yerler: %1).\n")
+                       .arg(candidates.join(QStringLiteral(", ")));
             return StoreUnusable;
         }
         SetOnlineRunner(online);
