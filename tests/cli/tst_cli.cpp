@@ -661,6 +661,22 @@ private slots:
         QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), stored ? ThreeSources : QByteArray());
     }
 
+    // Ctrl+C (the program's handler raises the stop flag): the runs stop, nothing
+    // is stored and the status is the shell's for an interrupt.
+    void interrupted()
+    {
+        writeFile(storeFile(), ThreeSources);
+        StopFlag = true;
+        const Outcome o = cli({u"update"_s, u"akbank"_s, u"garanti"_s});
+        StopFlag = false;
+        QCOMPARE(o.status, int(Cli::Interrupted));
+        QCOMPARE(o.out, QString());
+        QCOMPARE(o.err, u"Durduruldu; yarıda kalan kaynakların saklanan kurları değişmedi.\n"_s);
+        QFile f(storeFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), ThreeSources);
+    }
+
     // The progress line: escape sequences only for a terminal that takes them, and
     // nothing left on the line once it is cleared.
     void progressLine()
