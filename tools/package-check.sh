@@ -31,8 +31,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Warnings are listed but pass; errors fail.
-lintian --fail-on error --info "$deb"
+# Errors and warnings fail; what is left at the info level is explained in the README.
+lintian --fail-on error,warning --info "$deb"
 
 root="$work/root"
 dpkg-deb --extract "$deb" "$root"
