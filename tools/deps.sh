@@ -8,4 +8,4 @@ apt_install \
     cmake make g++ pkg-config \
     qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev qt6-charts-dev libqt6opengl6-dev \
     libqt6network6 libqt6xml6 libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n \
-    fonts-liberation ca-certificates
+    fonts-liberation ca-certificates dbus-daemon
