@@ -10,7 +10,8 @@
 namespace Cli {
 
 // StoreUnusable: the rate store, or for history and backfill the history.
-enum ExitStatus { Success = 0, SourceFailed = 1, UsageError = 2, StoreUnusable = 3 };
+// Interrupted: Ctrl+C, as shells count it (128 + SIGINT).
+enum ExitStatus { Success = 0, SourceFailed = 1, UsageError = 2, StoreUnusable = 3, Interrupted = 130 };
 
 // The program's hosts and time-outs, and what the command line adds to them.
 struct Environment : ::Environment
@@ -18,6 +19,7 @@ struct Environment : ::Environment
     QString storePath;  // empty: Kurlar.INI in the program's temporary folder
     QString historyPath;  // empty: History::DefaultPath()
     bool progress = false;  // a progress line on the error stream during updates
+    bool escapes = false;   // the error stream is a terminal that takes escape sequences
     QDate today;        // empty: the system's date
 };
 
