@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -135,9 +136,73 @@ std::optional<double> AmountOf(const QString &text)
     return Compare::ParseAmount(text);
 }
 
+namespace {
+
+const QString FormatsText = QStringLiteral(
+    "Biçimler:\n"
+    "  --json             Programlar için tek bir JSON belgesi (sayılar sayı, zamanlar\n"
+    "                     UTC farkıyla ISO 8601; yapısı: man tarvena-cli).\n"
+    "  --csv              Türkçe ayarlı bir hesap tablosu için CSV: UTF-8 (BOM), alanlar\n"
+    "                     arasında \";\", ondalık virgül, basamak ayırıcısız sayılar,\n"
+    "                     GG.AA.YYYY SS:DD:ss tarihler. Betikler --json kullanmalı.\n");
+
+QString commandHelp(Command c)
+{
+    switch (c) {
+    case Command::Update:
+        return QStringLiteral("Kullanım: tarvena-cli update [KAYNAK…|all] [--date YYYY-AA-GG] [--json|--csv]\n\n"
+                              "Kaynakları günceller, saklar ve değişimleriyle gösterir. --date Merkez Bankası\n"
+                              "bülteninin tarihidir (varsayılan: bugün, hafta sonunda son cuma); gelecekteki\n"
+                              "ya da %1 öncesindeki bir tarih kullanım hatasıdır. Hafta sonu ve tatil\n"
+                              "günlerinin bülteni yoktur; saklanan hiçbir şey değişmez.\n")
+            .arg(FirstBulletinDate.toString(u"dd.MM.yyyy"));
+    case Command::Show:
+        return QStringLiteral("Kullanım: tarvena-cli show [KAYNAK…|all] [--json|--csv]\n\n"
+                              "Saklanan kurları ve güncelleme zamanlarını ağa çıkmadan gösterir. Hiç\n"
+                              "güncellenmemiş bir kaynak gösterilmez ve çıkış durumu 1 olur.\n");
+    case Command::Convert:
+        return QStringLiteral("Kullanım: tarvena-cli convert MİKTAR PARA [--source KAYNAK] [--json|--csv]\n\n"
+                              "Miktarı bir kaynağın saklanan kurlarıyla on iki para birimine çevirir\n"
+                              "(varsayılan kaynak: serbest). Miktar 2.5 ya da 2,5 yazılabilir. Saklanmış\n"
+                              "kur yoksa hiçbir şey hesaplanmaz (çıkış durumu 1).\n");
+    case Command::Best:
+        return QStringLiteral("Kullanım: tarvena-cli best PARA [--amount MİKTAR] [--json|--csv]\n\n"
+                              "Paranın en ucuz alınacağı ve en pahalı satılacağı kaynağı saklanan kurlar\n"
+                              "arasından bulur. Merkez Bankası gösterge olarak listelenir, seçilmez; iş\n"
+                              "gününden eski kurlar \"eski\" diye işaretlenir.\n");
+    case Command::Fuel:
+        return QStringLiteral("Kullanım: tarvena-cli fuel ŞEHİR [--json|--csv]\n\n"
+                              "Şehrin akaryakıt fiyatlarını (TL/litre) gösterir, ör. istanbul-avrupa.\n");
+    case Command::History:
+        return QStringLiteral("Kullanım: tarvena-cli history KAYNAK CİNS [--from YYYY-AA-GG] [--to YYYY-AA-GG]"
+                              " [--json|--csv]\n\n"
+                              "Bir kaynağın bir cinsinin geçmişini (saklanan her değişiklik) gösterir;\n"
+                              "tarihler dahildir. CİNS bir para kodu (USD) ya da altın cinsidir (gram).\n");
+    case Command::Backfill:
+        return QStringLiteral("Kullanım: tarvena-cli backfill --from YYYY-AA-GG --to YYYY-AA-GG [--json|--csv]\n\n"
+                              "Aralıktaki hafta içi günlerin Merkez Bankası bültenlerini geçmişe ekler;\n"
+                              "geçmişte olanlar yeniden indirilmez. Tarihler %1 ile bugün arasında olmalı.\n")
+            .arg(FirstBulletinDate.toString(u"dd.MM.yyyy"));
+    case Command::Help:
+        return QStringLiteral("Kullanım: tarvena-cli help [KOMUT]\n\nGenel yardımı ya da bir komutun yardımını gösterir.\n");
+    case Command::Version:
+        return QStringLiteral("Kullanım: tarvena-cli version\n\nSürümü gösterir.\n");
+    }
+    return {};
+}
+
+} // namespace
+
 QString VersionText()
 {
     return QStringLiteral("tarvena-cli %1").arg(QStringLiteral(TARVENA_VERSION));
+}
+
+QString HelpText(Command command)
+{
+    return commandHelp(command) + u'\n' + FormatsText
+           + QStringLiteral("\nÇıkış durumu: 0 başarılı, 1 bir kaynak başarısız ya da saklanmış kur yok,\n"
+                            "2 kullanım hatası, 3 kur deposu ya da geçmiş kullanılamıyor.\n");
 }
 
 QString HelpText()
@@ -151,8 +216,6 @@ QString HelpText()
                "Komutlar:\n"
                "  update [KAYNAK…|all] [--date YYYY-AA-GG]\n"
                "                     Kaynakları günceller, saklar ve değişimleriyle gösterir.\n"
-               "                     --date: Merkez Bankası bülteninin tarihi (varsayılan: bugün,\n"
-               "                     hafta sonunda son cuma).\n"
                "  show [KAYNAK…|all] Saklanan kurları ve güncelleme zamanlarını gösterir.\n"
                "  convert MİKTAR PARA [--source KAYNAK]\n"
                "                     Miktarı bir kaynağın saklanan kurlarıyla on iki para\n"
@@ -162,29 +225,29 @@ QString HelpText()
                "                     saklanan kurlar arasından bulur.\n"
                "  fuel ŞEHİR         Şehrin akaryakıt fiyatlarını gösterir (ör. istanbul-avrupa).\n"
                "  history KAYNAK CİNS [--from YYYY-AA-GG] [--to YYYY-AA-GG]\n"
-               "                     Bir kaynağın bir cinsinin geçmişini (saklanan her değişiklik)\n"
-               "                     gösterir; tarihler dahildir.\n"
+               "                     Bir kaynağın bir cinsinin geçmişini gösterir.\n"
                "  backfill --from YYYY-AA-GG --to YYYY-AA-GG\n"
-               "                     Aralıktaki hafta içi günlerin Merkez Bankası bültenlerini\n"
-               "                     geçmişe ekler; geçmişte olanlar yeniden indirilmez.\n"
+               "                     Aralıktaki Merkez Bankası bültenlerini geçmişe ekler.\n"
+               "  help [KOMUT]       Bu yardımı ya da bir komutun yardımını gösterir.\n"
+               "  version            Sürümü gösterir.\n"
                "\n"
                "Kaynaklar: %1\n"
                "Para birimleri: TRY (TL) EUR USD SAR GBP JPY CHF CAD NOK AUD DKK SEK\n"
                "Altın cinsleri: %2\n"
-               "\n"
-               "Seçenekler:\n"
-               "  --json             Tek bir JSON belgesi yazar (sayılar sayı, zamanlar ISO 8601).\n"
-               "  --csv              Virgülle ayrılmış satırlar yazar.\n"
-               "  -h, --help         Bu yardımı gösterir.\n"
-               "  -v, --version      Sürümü gösterir.\n"
-               "\n"
-               "Çıkış durumu: 0 başarılı, 1 bir kaynak ya da indirme başarısız oldu,\n"
-               "2 kullanım hatası, 3 kur deposu ya da geçmiş kullanılamıyor.\n")
-        .arg(sourceList(), goldList());
+               "\n")
+               .arg(sourceList(), goldList())
+           + FormatsText
+           + QStringLiteral("  -h, --help         Yardımı gösterir (KOMUT --help: o komutun yardımı).\n"
+                            "  -v, --version      Sürümü gösterir.\n"
+                            "\n"
+                            "Çıkış durumu: 0 başarılı, 1 bir kaynak başarısız ya da saklanmış kur yok,\n"
+                            "2 kullanım hatası, 3 kur deposu ya da geçmiş kullanılamıyor.\n");
 }
 
-Parsed Parse(const QStringList &args)
+Parsed Parse(const QStringList &args, QDate today)
 {
+    if (!today.isValid())
+        today = QDate::currentDate();
     Parsed parsed;
     Request &r = parsed.request;
 
@@ -200,17 +263,59 @@ Parsed Parse(const QStringList &args)
     const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("tarih"));
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("tarih"));
     parser.addOptions({json, csv, help, version, date, source, amount, from, to});
-    // QCommandLineParser takes the first argument as the program's name.
+    // QCommandLineParser takes the first argument as the program's name. Its own
+    // error texts are English: only which option it was is taken from it.
     if (!parser.parse(QStringList{QStringLiteral("tarvena-cli")} + args)) {
-        parsed.error = QStringLiteral("Geçersiz seçenek: ") + parser.errorText();
+        if (!parser.unknownOptionNames().isEmpty()) {
+            const QString name = parser.unknownOptionNames().constFirst();
+            parsed.error = QStringLiteral("Bilinmeyen seçenek: %1%2. Yardım için: tarvena-cli --help")
+                               .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+        } else {
+            const QRegularExpressionMatch quoted =
+                QRegularExpression(QStringLiteral("'([^']*)'")).match(parser.errorText());
+            parsed.error = quoted.hasMatch()
+                               ? QStringLiteral("%1 seçeneği bir değer ister.").arg(quoted.captured(1))
+                               : QStringLiteral("Seçenekler okunamadı. Yardım için: tarvena-cli --help");
+        }
         return parsed;
     }
-    if (parser.isSet(help)) {
+
+    QStringList words = parser.positionalArguments();
+    const auto commandOf = [](const QString &word) -> std::optional<Command> {
+        static const QList<Command> commands{Command::Update,  Command::Show,     Command::Convert,
+                                             Command::Best,    Command::Fuel,     Command::History,
+                                             Command::Backfill, Command::Help,    Command::Version};
+        for (const Command c : commands)
+            if (commandName(c) == word.toLower())
+                return c;
+        return std::nullopt;
+    };
+    const std::optional<Command> first = words.isEmpty() ? std::nullopt : commandOf(words.constFirst());
+
+    // "COMMAND --help", "help COMMAND", "--help": a command's help or the general one.
+    const bool helpWord = first == Command::Help;
+    if (parser.isSet(help) || helpWord) {
         r.command = Command::Help;
+        const QStringList rest = helpWord ? words.mid(1) : words.mid(0, 1);
+        if (helpWord && rest.size() > 1) {
+            parsed.error = QStringLiteral("Kullanım: tarvena-cli help [KOMUT]");
+            return parsed;
+        }
+        if (!rest.isEmpty()) {
+            r.helpTopic = commandOf(rest.constFirst());
+            if (!r.helpTopic) {
+                parsed.error = QStringLiteral("Bilinmeyen komut: \"%1\". Yardım için: tarvena-cli --help").arg(rest.constFirst());
+                return parsed;
+            }
+        }
         return parsed;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(version) || first == Command::Version) {
         r.command = Command::Version;
+        if (words.size() > 1) {
+            parsed.error = QStringLiteral("Kullanım: tarvena-cli version");
+            return parsed;
+        }
         return parsed;
     }
     if (parser.isSet(json) && parser.isSet(csv)) {
@@ -219,24 +324,16 @@ Parsed Parse(const QStringList &args)
     }
     r.format = parser.isSet(json) ? Format::Json : parser.isSet(csv) ? Format::Csv : Format::Table;
 
-    QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
         parsed.error = QStringLiteral("Komut eksik. Yardım için: tarvena-cli --help");
         return parsed;
     }
     const QString name = words.takeFirst().toLower();
-    static const QList<Command> commands{Command::Update, Command::Show,    Command::Convert, Command::Best,
-                                         Command::Fuel,   Command::History, Command::Backfill, Command::Help};
-    bool known = false;
-    for (const Command c : commands)
-        if (commandName(c) == name) {
-            r.command = c;
-            known = true;
-        }
-    if (!known) {
+    if (!first) {
         parsed.error = QStringLiteral("Bilinmeyen komut: \"%1\". Yardım için: tarvena-cli --help").arg(name);
         return parsed;
     }
+    r.command = *first;
 
     // Options belong to their commands only.
     const auto refuse = [&](const QCommandLineOption &option, std::initializer_list<Command> allowed) {
@@ -267,9 +364,22 @@ Parsed Parse(const QStringList &args)
             return true;
         const QString text = parser.value(option);
         out = QDate::fromString(text, Qt::ISODate);
-        if (out.isValid() && text.size() == 10)
+        if (!out.isValid() || text.size() != 10) {
+            parsed.error = QStringLiteral("Geçersiz tarih: \"%1\" (YYYY-AA-GG bekleniyor).").arg(text);
+            return false;
+        }
+        return true;
+    };
+    // A bulletin of the future or of before the first one: no server has it, so
+    // no server is asked.
+    const auto bulletinDay = [&](const QDate &day) {
+        if (!day.isValid() || (day <= today && day >= FirstBulletinDate))
             return true;
-        parsed.error = QStringLiteral("Geçersiz tarih: \"%1\" (YYYY-AA-GG bekleniyor).").arg(text);
+        parsed.error = day > today
+                           ? QStringLiteral("%1 henüz gelmedi: gelecekteki bir günün bülteni yok (bugün %2).")
+                                 .arg(day.toString(u"dd.MM.yyyy"), today.toString(u"dd.MM.yyyy"))
+                           : QStringLiteral("%1 için bülten yok: Merkez Bankası bültenleri %2 tarihinde başlar.")
+                                 .arg(day.toString(u"dd.MM.yyyy"), FirstBulletinDate.toString(u"dd.MM.yyyy"));
         return false;
     };
     if (!readDate(from, r.from) || !readDate(to, r.to))
@@ -285,7 +395,7 @@ Parsed Parse(const QStringList &args)
         break;
     case Command::Update:
     case Command::Show:
-        if (!readSources(words, r.sources, parsed.error) || !readDate(date, r.date))
+        if (!readSources(words, r.sources, parsed.error) || !readDate(date, r.date) || !bulletinDay(r.date))
             return parsed;
         break;
     case Command::History: {
@@ -312,6 +422,8 @@ Parsed Parse(const QStringList &args)
             parsed.error = QStringLiteral("backfill için --from ve --to gerekli (YYYY-AA-GG).");
             return parsed;
         }
+        if (!bulletinDay(r.from) || !bulletinDay(r.to))
+            return parsed;
         break;
     case Command::Convert: {
         if (!wantWords(2, QStringLiteral("convert MİKTAR PARA [--source KAYNAK]")))

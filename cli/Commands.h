@@ -5,12 +5,15 @@
 #include <QString>
 #include <QTextStream>
 
+#include <atomic>
+
 // The commands of tarvena-cli on the core: the same runs, store and arithmetic as
 // the window, printed instead of shown.
 namespace Cli {
 
 // StoreUnusable: the rate store, or for history and backfill the history.
-enum ExitStatus { Success = 0, SourceFailed = 1, UsageError = 2, StoreUnusable = 3 };
+// Interrupted: Ctrl+C, as shells count it (128 + SIGINT).
+enum ExitStatus { Success = 0, SourceFailed = 1, UsageError = 2, StoreUnusable = 3, Interrupted = 130 };
 
 // The program's hosts and time-outs, and what the command line adds to them.
 struct Environment : ::Environment
@@ -18,8 +21,17 @@ struct Environment : ::Environment
     QString storePath;  // empty: Kurlar.INI in the program's temporary folder
     QString historyPath;  // empty: History::DefaultPath()
     bool progress = false;  // a progress line on the error stream during updates
+    bool escapes = false;   // the error stream is a terminal that takes escape sequences
     QDate today;        // empty: the system's date
+    // Raised by Ctrl+C (from the signal handler, hence a lock-free flag); the runs
+    // under way are asked to stop. Null: nothing stops them.
+    const std::atomic<bool> *stopAsked = nullptr;
 };
+
+inline bool stopAsked(const Environment &environment)
+{
+    return environment.stopAsked && environment.stopAsked->load();
+}
 
 // The hosts compiled into the program, the store in the temporary folder.
 Environment CompiledEnvironment();

@@ -6,6 +6,7 @@
 #include "core/fuel/FuelFeed.h"
 #include "core/history/Backfill.h"
 #include "core/history/History.h"
+#include "core/net/FailureWords.h"
 #include "core/net/HttpClient.h"
 #include "core/sources/Sources.h"
 #include "core/util/NumberSyntax.h"
@@ -20,6 +21,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace Cli {
 
@@ -47,29 +49,47 @@ int update(const Request &request, const Environment &environment, QTextStream &
     settings.historyPath = environment.historyPath;
     UpdateService service(settings);
 
-    // Every source on a thread of its own, as the window runs them.
+    // Every source on a thread of its own, as the window runs them. The bulletin of
+    // a Saturday or Sunday is known to be missing without asking the server.
     const qsizetype count = request.sources.size();
     QList<UpdateService::Report> reports(count);
     std::vector<std::unique_ptr<QThread>> threads;
+    // The runs' own stop; a Ctrl+C before they start stops them before their first page.
+    std::stop_source stop;
+    if (stopAsked(environment))
+        stop.request_stop();
     const QTime started = QTime::currentTime();
     for (qsizetype i = 0; i < count; ++i) {
         const int source = request.sources[i];
         UpdateService::Report *slot = &reports[i];
-        threads.emplace_back(QThread::create([&service, source, bulletin, started, slot] {
-            *slot = service.Run(source, bulletin, started);
+        if (Sources::At(source).kind == Sources::PageKind::Bulletin && bulletin.dayOfWeek() > 5) {
+            slot->result.source = source;
+            slot->result.outcome = RunOutcome::NoBulletin;
+            slot->result.bulletinDate = bulletin;
+            threads.emplace_back();
+            continue;
+        }
+        threads.emplace_back(QThread::create([&service, source, bulletin, started, slot, token = stop.get_token()] {
+            *slot = service.Run(source, bulletin, started, {}, token);
         }));
         threads.back()->start();
     }
     QStringList notices;
-    for (qsizetype i = 0; i < count; ++i) {
-        threads[std::size_t(i)]->wait();
-        if (environment.progress) {
-            err << QStringLiteral("\r%1/%2 %3").arg(i + 1).arg(count).arg(Sources::At(request.sources[i]).caption)
-                << QStringLiteral("\x1b[K") << Qt::flush;
+    {
+        Progress progress(err, environment.progress, environment.escapes);
+        for (qsizetype i = 0; i < count; ++i) {
+            // Ctrl+C is passed on to the runs' own stop while they are waited for.
+            while (threads[std::size_t(i)] && !threads[std::size_t(i)]->wait(QDeadlineTimer(50))) {
+                if (stopAsked(environment))
+                    stop.request_stop();
+            }
+            progress.show(QStringLiteral("%1/%2 %3").arg(i + 1).arg(count).arg(Sources::At(request.sources[i]).caption));
         }
     }
-    if (environment.progress)
-        err << QStringLiteral("\r\x1b[K") << Qt::flush;
+    if (stopAsked(environment)) {
+        err << QStringLiteral("Durduruldu; yarıda kalan kaynakların saklanan kurları değişmedi.\n");
+        return Interrupted;
+    }
     // A history that cannot be written is said once, however many runs met it.
     for (const UpdateService::Report &report : reports)
         if (!report.historyNotice.isEmpty() && !notices.contains(report.historyNotice))
@@ -82,8 +102,8 @@ int update(const Request &request, const Environment &environment, QTextStream &
         results.append(report.result);
 
     int status = Success;
-    Table table({QStringLiteral("Kaynak"), QStringLiteral("Cins"), QStringLiteral("Alış"), QStringLiteral("Satış"),
-                 QStringLiteral("Değişim")},
+    Table table({QStringLiteral("Kaynak"), QStringLiteral("Cins"), QStringLiteral("Alış (TL)"),
+                 QStringLiteral("Satış (TL)"), QStringLiteral("Değişim")},
                 {false, false, true, true, false});
     QJsonArray sources;
     for (const UpdateResult &result : results) {
@@ -98,10 +118,8 @@ int update(const Request &request, const Environment &environment, QTextStream &
         QJsonArray items;
         for (int row = 0; row < Sources::RowCount && result.stored(); ++row) {
             const RowFigures &f = result.rows[std::size_t(row)];
-            table.addRow({source.caption.toString(), itemName(result.source, row),
-                          request.format == Format::Csv ? f.buy : turkishFigure(f.buy),
-                          request.format == Format::Csv ? f.sell : turkishFigure(f.sell),
-                          request.format == Format::Csv ? TrendKey(f.trend) : TrendWord(f.trend)});
+            table.addRow({source.caption.toString(), itemName(result.source, row), turkishFigure(f.buy),
+                          turkishFigure(f.sell), TrendWord(f.trend)});
             items.append(QJsonObject{{QStringLiteral("item"), itemCode(result.source, row)},
                                      {QStringLiteral("name"), itemName(result.source, row)},
                                      {QStringLiteral("buy"), number(f.buy)},
@@ -119,6 +137,8 @@ int update(const Request &request, const Environment &environment, QTextStream &
                           {QStringLiteral("items"), items}};
         if (!result.stored())
             entry.insert(QStringLiteral("error"), outcomeText(result));
+        if (source.kind == Sources::PageKind::Bulletin)
+            entry.insert(QStringLiteral("bulletinDate"), bulletin.toString(Qt::ISODate));
         sources.append(entry);
     }
 
@@ -137,6 +157,9 @@ int fuel(const Request &request, const Environment &environment, QTextStream &ou
     try {
         HttpClient client(environment.httpTimeoutMs);
         xml = client.Get(environment.fuelHost, path);
+    } catch (const HttpError &e) {
+        err << city.text << QStringLiteral(": akaryakıt fiyatları indirilemedi (%1).\n").arg(DownloadFailureWords(e));
+        return SourceFailed;
     } catch (const std::exception &) {
         err << city.text << QStringLiteral(": akaryakıt fiyatları indirilemedi.\n");
         return SourceFailed;
@@ -146,14 +169,15 @@ int fuel(const Request &request, const Environment &environment, QTextStream &ou
         err << city.text << QStringLiteral(": akaryakıt fiyatları okunamadı (") << feed.error << ")\n";
         return SourceFailed;
     }
-    Table table({QStringLiteral("Cinsi"), QStringLiteral("Fiyat  (Litre)")}, {false, true});
+    // "43,12 TL" in the feed: the number alone in the cell, the unit in the header.
+    Table table({QStringLiteral("Cinsi"), QStringLiteral("Fiyat (TL/Litre)")}, {false, true});
     QJsonArray prices;
     for (const FuelRow &row : feed.rows) {
-        table.addRow({row.title, row.description});
-        // "43,12 TL": the number before the unit, Turkish decimal comma.
         QString digits = row.description;
         digits.remove(QStringLiteral("TL")).replace(u',', u'.');
-        const std::optional<double> value = ParseNumber(digits.trimmed(), u'.');
+        digits = digits.trimmed();
+        const std::optional<double> value = ParseNumber(digits, u'.');
+        table.addRow({row.title, value ? turkishFigure(digits) : row.description});
         prices.append(QJsonObject{{QStringLiteral("kind"), row.title},
                                   {QStringLiteral("text"), row.description},
                                   {QStringLiteral("price"), value ? QJsonValue(*value) : QJsonValue()}});
@@ -172,16 +196,6 @@ void historyUnusable(QTextStream &err, History &history)
     err << (notice.isEmpty() ? QStringLiteral("Geçmiş kullanılamıyor: ") + history.status().reason : notice) << '\n';
 }
 
-// A stamp as people here read it: local time, day first.
-QString localStamp(const QDateTime &stamp)
-{
-    return stamp.toLocalTime().toString(u"dd.MM.yyyy HH:mm:ss");
-}
-
-QString isoLocal(const QDateTime &stamp)
-{
-    return stamp.toLocalTime().toString(Qt::ISODate);
-}
 
 int history(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
 {
@@ -198,15 +212,14 @@ int history(const Request &request, const Environment &environment, QTextStream 
         err << notice << '\n';
 
     const Sources::Source &source = Sources::At(request.source);
-    const bool csv = request.format == Format::Csv;
-    Table table({QStringLiteral("Tarih"), QStringLiteral("Alış"), QStringLiteral("Satış"), QStringLiteral("Alındı")},
+    Table table({QStringLiteral("Tarih"), QStringLiteral("Alış (TL)"), QStringLiteral("Satış (TL)"),
+                 QStringLiteral("Alındı")},
                 {false, true, true, false});
     QJsonArray points;
     for (const History::Point &p : *series) {
-        table.addRow({csv ? isoLocal(p.stamp) : localStamp(p.stamp), csv ? p.buy : turkishFigure(p.buy),
-                      csv ? p.sell : turkishFigure(p.sell), csv ? isoLocal(p.fetched) : localStamp(p.fetched)});
-        points.append(QJsonObject{{QStringLiteral("stamp"), isoLocal(p.stamp)},
-                                  {QStringLiteral("fetched"), isoLocal(p.fetched)},
+        table.addRow({stampText(p.stamp), turkishFigure(p.buy), turkishFigure(p.sell), stampText(p.fetched)});
+        points.append(QJsonObject{{QStringLiteral("stamp"), isoOrNull(p.stamp)},
+                                  {QStringLiteral("fetched"), isoOrNull(p.fetched)},
                                   {QStringLiteral("buy"), number(p.buy)},
                                   {QStringLiteral("sell"), number(p.sell)}});
     }
@@ -241,17 +254,20 @@ int backfill(const Request &request, const Environment &environment, QTextStream
     UpdateService service(settings);
     BackfillContext context;
     context.service = &service;
-    if (environment.progress)
-        context.progress = [&err](const BackfillProgress &p) {
-            err << QStringLiteral("\r%1/%2 %3").arg(p.done).arg(p.total).arg(QLocale().toString(p.date, QLocale::ShortFormat))
-                << QStringLiteral("\x1b[K") << Qt::flush;
-        };
+    context.cancel = environment.stopAsked;
+    std::optional<Progress> progress(std::in_place, err, environment.progress, environment.escapes);
+    context.progress = [&progress](const BackfillProgress &p) {
+        progress->show(QStringLiteral("%1/%2 %3").arg(p.done).arg(p.total).arg(dateText(p.date)));
+    };
     const BackfillResult result = Backfill(history, request.from, request.to, context);
-    if (environment.progress)
-        err << QStringLiteral("\r\x1b[K") << Qt::flush;
+    progress.reset();
+    if (stopAsked(environment)) {
+        err << QStringLiteral("Durduruldu; o güne kadar eklenen bültenler geçmişte kaldı.\n");
+        return Interrupted;
+    }
 
     int status = Success;
-    const QString day = QLocale().toString(result.failedDate, QLocale::ShortFormat);
+    const QString day = dateText(result.failedDate);
     switch (result.end) {
     case BackfillResult::End::HistoryUnusable:
         historyUnusable(err, history);
