@@ -239,13 +239,13 @@ void TestEndToEnd::initTestCase()
 {
     // Before anything asks for the temporary folder: the store starts empty.
     QVERIFY(m_tmp.isValid());
-    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
-    QVERIFY(TempFolderPath().startsWith(m_tmp.path()));
-    QVERIFY(!QFile::exists(RateStore(RateStore::PathIn({})).filePath()));
+    QVERIFY(TempFolderPath(m_tmp.path()).startsWith(m_tmp.path()));
+    QVERIFY(!QFile::exists(RateStore(RateStore::PathIn(m_tmp.path())).filePath()));
 
     m_server = std::make_unique<ServerThread>();
     QVERIFY(m_server->port() != 0);
     m_environment = WindowEnvironment(Environment::AllAt(m_server->hostPort()));
+    m_environment.temporaryFolder = m_tmp.path();
     m_environment.showMessage = [this](QWidget *, const QString &caption, const QString &text, QMessageBox::Icon) {
         m_boxes.append(caption + QStringLiteral(": ") + text);
     };
@@ -324,7 +324,7 @@ void TestEndToEnd::updateOfEveryTab()
 void TestEndToEnd::storeHoldsEverySource()
 {
     QVERIFY(m_form);
-    const RateStore store = RateStore(RateStore::PathIn({}));
+    const RateStore store = RateStore(RateStore::PathIn(m_tmp.path()));
     QVERIFY(QFile::exists(store.filePath()));
     for (const Tab &tab : std::as_const(m_tabs)) {
         for (const Figure &figure : tab.figures) {
@@ -352,7 +352,7 @@ void TestEndToEnd::storeHoldsEverySource()
 void TestEndToEnd::boxesShowTheStoredFigures()
 {
     QVERIFY(m_form);
-    const RateStore store = RateStore(RateStore::PathIn({}));
+    const RateStore store = RateStore(RateStore::PathIn(m_tmp.path()));
     for (const Tab &tab : std::as_const(m_tabs)) {
         for (const Figure &figure : tab.figures) {
             const QString buy = store.ReadString(tab.buySection(), figure.key);
@@ -410,7 +410,7 @@ void TestEndToEnd::fuelListIsFilled()
                             .arg(rows.size())
                             .arg(rows.isEmpty() ? QString() : rows.first().join(QStringLiteral(" | ")))));
     // The feed copy lives only for the update.
-    QVERIFY(!QFile::exists(TempFolderPath() + QStringLiteral("temp.serbest.xml")));
+    QVERIFY(!QFile::exists(TempFolderPath(m_tmp.path()) + QStringLiteral("temp.serbest.xml")));
 }
 
 void TestEndToEnd::secondStartRestoresTheFigures()
@@ -421,7 +421,7 @@ void TestEndToEnd::secondStartRestoresTheFigures()
     m_form.reset();
     m_form1.reset();
 
-    const RateStore store = RateStore(RateStore::PathIn({}));
+    const RateStore store = RateStore(RateStore::PathIn(m_tmp.path()));
     TFormMain second(m_environment);
     TForm1 second1(m_environment);
     InstallMenuActions(second, second1);
@@ -451,7 +451,7 @@ void TestEndToEnd::secondStartRestoresTheFigures()
 
 void TestEndToEnd::verifyCalculators(const TFormMain &form)
 {
-    const RateStore store = RateStore(RateStore::PathIn({}));
+    const RateStore store = RateStore(RateStore::PathIn(m_tmp.path()));
     const QString group = QLocale().groupSeparator();
     for (const Tab &tab : std::as_const(m_tabs)) {
         if (tab.results.isEmpty())
