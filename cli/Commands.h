@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTextStream>
 
+#include <functional>
+
 // The commands of tarvena-cli on the core: the same runs, store and arithmetic as
 // the window, printed instead of shown.
 namespace Cli {
@@ -21,6 +23,9 @@ struct Environment : ::Environment
     bool progress = false;  // a progress line on the error stream during updates
     bool escapes = false;   // the error stream is a terminal that takes escape sequences
     QDate today;        // empty: the system's date
+    // Shows a fired alarm on the desktop; false when nobody took it. Empty: the
+    // desktop's notification service (SendDesktopNotification).
+    std::function<bool(const QString &summary, const QString &body)> notify;
 };
 
 // The hosts compiled into the program, the store in the temporary folder.
