@@ -49,6 +49,7 @@ QString commandName(Command c)
     case Command::Fuel: return QStringLiteral("fuel");
     case Command::History: return QStringLiteral("history");
     case Command::Backfill: return QStringLiteral("backfill");
+    case Command::Alarm: return QStringLiteral("alarm");
     case Command::Help: return QStringLiteral("help");
     case Command::Version: return QStringLiteral("version");
     }
@@ -72,6 +73,79 @@ QString goldList()
 }
 
 // "all", or source names; nothing given means all.
+// A word of the user's, with or without Turkish letters: "satış" or "satis".
+bool isWord(const QString &given, std::initializer_list<const char16_t *> words)
+{
+    for (const char16_t *word : words)
+        if (given.compare(QString::fromUtf16(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// "alarm list", "alarm add KAYNAK|any CİNS alış|satış altına|üstüne|değişim DEĞER", "alarm remove NO".
+bool readAlarm(const QStringList &words, Request &r, QString &error)
+{
+    const QString usage = QStringLiteral("Kullanım: tarvena-cli alarm list | add KAYNAK|any CİNS alış|satış "
+                                         "altına|üstüne|değişim DEĞER | remove NO");
+    const QString action = words.value(0).toLower();
+    if (action == u"list" && words.size() == 1) {
+        r.alarmAction = AlarmAction::List;
+        return true;
+    }
+    if (action == u"remove" && words.size() == 2) {
+        bool ok = false;
+        r.alarmAction = AlarmAction::Remove;
+        r.alarmId = words[1].toLongLong(&ok);
+        if (!ok || r.alarmId <= 0)
+            error = QStringLiteral("Geçersiz alarm numarası: \"%1\".").arg(words[1]);
+        return error.isEmpty();
+    }
+    if (action != u"add" || words.size() != 6) {
+        error = usage;
+        return false;
+    }
+    r.alarmAction = AlarmAction::Add;
+    Alarms::Rule &rule = r.alarmRule;
+    const bool any = isWord(words[1], {u"any", u"herhangi"});
+    rule.source = any ? Alarms::AnySource : Sources::IndexOfId(words[1]);
+    if (rule.source == -1 && !any) {
+        error = QStringLiteral("Bilinmeyen kaynak: \"%1\". Kaynaklar: any, %2").arg(words[1], sourceList());
+        return false;
+    }
+    rule.row = ItemOfName(any ? 1 : rule.source, words[2]);
+    if (rule.row < 0) {
+        error = rule.source == Sources::Gold
+                    ? QStringLiteral("Bilinmeyen altın cinsi: \"%1\". Cinsler: %2").arg(words[2], goldList())
+                    : QStringLiteral("Bilinmeyen para birimi: \"%1\".").arg(words[2]);
+        return false;
+    }
+    if (isWord(words[3], {u"alış", u"alis"}))
+        rule.side = Alarms::Side::Buy;
+    else if (isWord(words[3], {u"satış", u"satis"}))
+        rule.side = Alarms::Side::Sell;
+    else {
+        error = QStringLiteral("Taraf alış ya da satış olmalı: \"%1\".").arg(words[3]);
+        return false;
+    }
+    if (isWord(words[4], {u"altına", u"altina"}))
+        rule.condition = Alarms::Condition::Below;
+    else if (isWord(words[4], {u"üstüne", u"ustune"}))
+        rule.condition = Alarms::Condition::Above;
+    else if (isWord(words[4], {u"değişim", u"degisim"}))
+        rule.condition = Alarms::Condition::ChangesBy;
+    else {
+        error = QStringLiteral("Koşul altına, üstüne ya da değişim olmalı: \"%1\".").arg(words[4]);
+        return false;
+    }
+    const std::optional<double> level = AmountOf(words[5]);
+    if (!level || *level <= 0) {
+        error = QStringLiteral("Geçersiz değer: \"%1\".").arg(words[5]);
+        return false;
+    }
+    rule.level = *level;
+    return true;
+}
+
 bool readSources(const QStringList &names, QList<int> &sources, QString &error)
 {
     if (names.isEmpty() || (names.size() == 1 && names.first().compare(u"all", Qt::CaseInsensitive) == 0)) {
@@ -150,11 +224,13 @@ QString commandHelp(Command c)
 {
     switch (c) {
     case Command::Update:
-        return QStringLiteral("Kullanım: tarvena-cli update [KAYNAK…|all] [--date YYYY-AA-GG] [--json|--csv]\n\n"
+        return QStringLiteral("Kullanım: tarvena-cli update [KAYNAK…|all] [--date YYYY-AA-GG] [--alarms] [--json|--csv]\n\n"
                               "Kaynakları günceller, saklar ve değişimleriyle gösterir. --date Merkez Bankası\n"
                               "bülteninin tarihidir (varsayılan: bugün, hafta sonunda son cuma); gelecekteki\n"
                               "ya da %1 öncesindeki bir tarih kullanım hatasıdır. Hafta sonu ve tatil\n"
-                              "günlerinin bülteni yoktur; saklanan hiçbir şey değişmez.\n")
+                              "günlerinin bülteni yoktur; saklanan hiçbir şey değişmez. --alarms saklanan\n"
+                              "kurlarla alarmlara bakar; çalan alarm masaüstü bildirimi olarak gönderilir,\n"
+                              "oturum veri yolu yoksa yazılır.\n")
             .arg(FirstBulletinDate.toString(u"dd.MM.yyyy"));
     case Command::Show:
         return QStringLiteral("Kullanım: tarvena-cli show [KAYNAK…|all] [--json|--csv]\n\n"
@@ -183,6 +259,14 @@ QString commandHelp(Command c)
                               "Aralıktaki hafta içi günlerin Merkez Bankası bültenlerini geçmişe ekler;\n"
                               "geçmişte olanlar yeniden indirilmez. Tarihler %1 ile bugün arasında olmalı.\n")
             .arg(FirstBulletinDate.toString(u"dd.MM.yyyy"));
+    case Command::Alarm:
+        return QStringLiteral("Kullanım: tarvena-cli alarm list [--json|--csv]\n"
+                              "          tarvena-cli alarm add KAYNAK|any CİNS alış|satış altına|üstüne|değişim DEĞER\n"
+                              "          tarvena-cli alarm remove NO\n\n"
+                              "Pencereyle ortak alarmları listeler, ekler, siler. any: on iki kaynağın en iyisi\n"
+                              "(satışta en ucuzu, alışta en pahalısı). değişim: kurulduğundan beri yüzde DEĞER\n"
+                              "kadar değişirse. Bir alarm koşulu doğru olunca bir kez çalar, koşul yeniden\n"
+                              "yanlış olunca yeniden kurulur. Örnek: alarm add any USD satış altına 50\n");
     case Command::Help:
         return QStringLiteral("Kullanım: tarvena-cli help [KOMUT]\n\nGenel yardımı ya da bir komutun yardımını gösterir.\n");
     case Command::Version:
@@ -262,7 +346,8 @@ Parsed Parse(const QStringList &args, QDate today)
     const QCommandLineOption amount(QStringLiteral("amount"), QString(), QStringLiteral("miktar"));
     const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("tarih"));
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("tarih"));
-    parser.addOptions({json, csv, help, version, date, source, amount, from, to});
+    const QCommandLineOption alarms(QStringLiteral("alarms"));
+    parser.addOptions({json, csv, help, version, date, source, amount, from, to, alarms});
     // QCommandLineParser takes the first argument as the program's name. Its own
     // error texts are English: only which option it was is taken from it.
     if (!parser.parse(QStringList{QStringLiteral("tarvena-cli")} + args)) {
@@ -284,7 +369,8 @@ Parsed Parse(const QStringList &args, QDate today)
     const auto commandOf = [](const QString &word) -> std::optional<Command> {
         static const QList<Command> commands{Command::Update,  Command::Show,     Command::Convert,
                                              Command::Best,    Command::Fuel,     Command::History,
-                                             Command::Backfill, Command::Help,    Command::Version};
+                                             Command::Backfill, Command::Alarm,   Command::Help,
+                                             Command::Version};
         for (const Command c : commands)
             if (commandName(c) == word.toLower())
                 return c;
@@ -348,8 +434,9 @@ Parsed Parse(const QStringList &args, QDate today)
     };
     if (refuse(date, {Command::Update}) || refuse(source, {Command::Convert})
         || refuse(amount, {Command::Best}) || refuse(from, {Command::History, Command::Backfill})
-        || refuse(to, {Command::History, Command::Backfill}))
+        || refuse(to, {Command::History, Command::Backfill}) || refuse(alarms, {Command::Update}))
         return parsed;
+    r.checkAlarms = parser.isSet(alarms);
 
     const auto wantWords = [&](qsizetype count, const QString &usage) {
         if (words.size() == count)
@@ -468,6 +555,10 @@ Parsed Parse(const QStringList &args, QDate today)
         }
         break;
     }
+    case Command::Alarm:
+        if (!readAlarm(words, r, parsed.error))
+            return parsed;
+        break;
     case Command::Fuel:
         if (words.isEmpty()) {
             parsed.error = QStringLiteral("Kullanım: tarvena-cli fuel ŞEHİR");

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/alarm/AlarmRules.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -9,7 +11,8 @@
 // What the command line asks for, read from its arguments without doing any of it.
 namespace Cli {
 
-enum class Command { Update, Show, Convert, Best, Fuel, History, Backfill, Help, Version };
+enum class Command { Update, Show, Convert, Best, Fuel, History, Backfill, Alarm, Help, Version };
+enum class AlarmAction { List, Add, Remove };
 enum class Format { Table, Json, Csv };
 
 struct Request
@@ -27,6 +30,10 @@ struct Request
     QDate from;           // history, backfill: first day; invalid for open
     QDate to;             // history, backfill: last day (included); invalid for open
     std::optional<Command> helpTopic;  // help: the command asked about; none for the general help
+    bool checkAlarms = false;          // update --alarms: the alarm rules checked after storing
+    AlarmAction alarmAction = AlarmAction::List;
+    Alarms::Rule alarmRule;            // alarm add
+    qint64 alarmId = 0;                // alarm remove
 };
 
 struct Parsed

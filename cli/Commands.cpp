@@ -289,6 +289,7 @@ int Run(const Request &request, const Environment &environment, QTextStream &out
     case Command::Fuel:
     case Command::History:
     case Command::Backfill:
+    case Command::Alarm:
         break;
     }
     // The commands that go out to the network or to the history live in a module

@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 #include <atomic>
+#include <functional>
 
 // The commands of tarvena-cli on the core: the same runs, store and arithmetic as
 // the window, printed instead of shown.
@@ -26,6 +27,9 @@ struct Environment : ::Environment
     // Raised by Ctrl+C (from the signal handler, hence a lock-free flag); the runs
     // under way are asked to stop. Null: nothing stops them.
     const std::atomic<bool> *stopAsked = nullptr;
+    // Shows a fired alarm on the desktop; false when nobody took it. Empty: the
+    // desktop's notification service (SendDesktopNotification).
+    std::function<bool(const QString &summary, const QString &body)> notify;
 };
 
 inline bool stopAsked(const Environment &environment)

@@ -8,7 +8,9 @@
 #include "core/history/History.h"
 #include "core/net/FailureWords.h"
 #include "core/net/HttpClient.h"
+#include "core/notify/DesktopNotification.h"
 #include "core/sources/Sources.h"
+#include "core/store/RateStore.h"
 #include "core/util/NumberSyntax.h"
 #include "core/update/UpdateService.h"
 
@@ -28,6 +30,117 @@ namespace Cli {
 namespace {
 
 using namespace Common;
+
+// ---- alarms --------------------------------------------------------------------
+
+void historyUnusable(QTextStream &err, History &history)
+{
+    const QString notice = history.takeNotice();
+    err << (notice.isEmpty() ? QStringLiteral("Geçmiş kullanılamıyor: ") + history.status().reason : notice) << '\n';
+}
+
+
+QString sourceName(int source)
+{
+    return source == Alarms::AnySource ? QStringLiteral("herhangi bir kaynak") : Sources::At(source).caption.toString();
+}
+
+// After a stored run: the rules checked against the store, each firing sent to the
+// desktop, or written when nobody takes it. False when the history cannot be used.
+bool checkAlarms(const Environment &environment, const QString &storePath, QDate today, QJsonArray &fired,
+                 QStringList &lines, QTextStream &err)
+{
+    History history(environment.historyPath);
+    const std::optional<QList<Alarms::Firing>> firings =
+        history.CheckAlarms(RateStore(storePath).Snapshot(), today, QDateTime::currentDateTime());
+    if (!firings) {
+        historyUnusable(err, history);
+        return false;
+    }
+    for (const Alarms::Firing &firing : *firings) {
+        const QString text = Alarms::Announce(firing);
+        const QString summary = QStringLiteral("Tarvena alarmı");
+        const bool notified = environment.notify ? environment.notify(summary, text)
+                                                 : SendDesktopNotification(summary, text);
+        if (!notified)
+            lines.append(QStringLiteral("Alarm: ") + text);
+        fired.append(QJsonObject{{QStringLiteral("rule"), firing.rule.id},
+                                 {QStringLiteral("source"), Sources::At(firing.figure.source).id.toString()},
+                                 {QStringLiteral("figure"), firing.figure.value},
+                                 {QStringLiteral("stamp"), isoOrNull(firing.figure.stamp)},
+                                 {QStringLiteral("text"), text},
+                                 {QStringLiteral("notified"), notified}});
+    }
+    return true;
+}
+
+int alarm(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
+{
+    History history(environment.historyPath);
+    switch (request.alarmAction) {
+    case AlarmAction::Add: {
+        const std::optional<qint64> id = history.SaveAlarmRule(request.alarmRule);
+        if (!id) {
+            historyUnusable(err, history);
+            return StoreUnusable;
+        }
+        Alarms::Rule rule = request.alarmRule;
+        rule.id = *id;
+        out << QStringLiteral("Alarm %1 kuruldu: %2\n").arg(*id).arg(Alarms::Describe(rule));
+        return Success;
+    }
+    case AlarmAction::Remove:
+        if (history.RemoveAlarmRule(request.alarmId)) {
+            out << QStringLiteral("Alarm %1 silindi.\n").arg(request.alarmId);
+            return Success;
+        }
+        if (history.status().paused) {
+            historyUnusable(err, history);
+            return StoreUnusable;
+        }
+        err << QStringLiteral("%1 numaralı alarm yok.\n").arg(request.alarmId);
+        return SourceFailed;
+    case AlarmAction::List:
+        break;
+    }
+    const std::optional<QList<Alarms::Rule>> rules = history.AlarmRules();
+    if (!rules) {
+        historyUnusable(err, history);
+        return StoreUnusable;
+    }
+    Table table({QStringLiteral("No"), QStringLiteral("Kaynak"), QStringLiteral("Cins"), QStringLiteral("Taraf"),
+                 QStringLiteral("Koşul"), QStringLiteral("Değer"), QStringLiteral("Durum")},
+                {true, false, false, false, false, true, false});
+    QJsonArray list;
+    for (const Alarms::Rule &rule : *rules) {
+        const int itemSource = rule.source == Alarms::AnySource ? 1 : rule.source;
+        const bool buy = rule.side == Alarms::Side::Buy;
+        const QString condition = rule.condition == Alarms::Condition::Below   ? QStringLiteral("altına")
+                                  : rule.condition == Alarms::Condition::Above ? QStringLiteral("üstüne")
+                                                                               : QStringLiteral("değişim (%)");
+        const QString state = !rule.enabled ? QStringLiteral("kapalı")
+                              : rule.fired  ? QStringLiteral("çaldı")
+                                            : QStringLiteral("kurulu");
+        const QString level = turkishFigure(QString::number(rule.level, 'g', 15));
+        table.addRow({QString::number(rule.id), sourceName(rule.source), itemName(itemSource, rule.row),
+                      buy ? QStringLiteral("alış") : QStringLiteral("satış"), condition, level, state});
+        list.append(QJsonObject{
+            {QStringLiteral("id"), rule.id},
+            {QStringLiteral("source"), rule.source == Alarms::AnySource ? QStringLiteral("any")
+                                                                         : Sources::At(rule.source).id.toString()},
+            {QStringLiteral("item"), itemCode(itemSource, rule.row)},
+            {QStringLiteral("side"), buy ? QStringLiteral("buy") : QStringLiteral("sell")},
+            {QStringLiteral("condition"), rule.condition == Alarms::Condition::Below   ? QStringLiteral("below")
+                                          : rule.condition == Alarms::Condition::Above ? QStringLiteral("above")
+                                                                                       : QStringLiteral("changesBy")},
+            {QStringLiteral("level"), rule.level},
+            {QStringLiteral("enabled"), rule.enabled},
+            {QStringLiteral("fired"), rule.fired}});
+    }
+    Print(out, request.format, table, QJsonObject{{QStringLiteral("alarms"), list}}, {},
+          QStringLiteral("Alarm yok. Kurmak için: tarvena-cli alarm add any USD satış altına 50\n"));
+    return Success;
+}
 
 // ---- update --------------------------------------------------------------------
 
@@ -142,7 +255,22 @@ int update(const Request &request, const Environment &environment, QTextStream &
         sources.append(entry);
     }
 
-    Print(out, request.format, table, QJsonObject{{QStringLiteral("sources"), sources}});
+    QJsonObject document{{QStringLiteral("sources"), sources}};
+    if (request.checkAlarms) {
+        const bool anyStored = std::any_of(results.cbegin(), results.cend(),
+                                           [](const UpdateResult &r) { return r.stored(); });
+        QJsonArray fired;
+        QStringList lines;
+        if (anyStored && !checkAlarms(environment, storePath, today, fired, lines, err) && status == Success)
+            status = StoreUnusable;
+        document.insert(QStringLiteral("alarms"), fired);
+        Print(out, request.format, table, document);
+        if (request.format == Format::Table)
+            for (const QString &line : lines)
+                out << line << '\n';
+        return status;
+    }
+    Print(out, request.format, table, document);
     return status;
 }
 
@@ -190,11 +318,6 @@ int fuel(const Request &request, const Environment &environment, QTextStream &ou
 
 // ---- history -------------------------------------------------------------------
 
-void historyUnusable(QTextStream &err, History &history)
-{
-    const QString notice = history.takeNotice();
-    err << (notice.isEmpty() ? QStringLiteral("Geçmiş kullanılamıyor: ") + history.status().reason : notice) << '\n';
-}
 
 
 int history(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
@@ -335,6 +458,8 @@ int RunOnline(const Request &request, const Environment &environment, QTextStrea
         return history(request, environment, out, err);
     case Command::Backfill:
         return backfill(request, environment, out, err);
+    case Command::Alarm:
+        return alarm(request, environment, out, err);
     default:
         return UsageError;
     }

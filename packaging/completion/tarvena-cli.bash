@@ -8,7 +8,7 @@ _tarvena_cli()
         words=("${COMP_WORDS[@]}")
         cword=$COMP_CWORD
     }
-    local commands="update show convert best fuel history backfill help version"
+    local commands="update show convert best fuel history backfill alarm help version"
     local sources="tcmb serbest sekerbank akbank isbank garanti yapikredi ziraat teb halkbank vakifbank finansbank altin"
     local currencies="TRY TL EUR USD SAR GBP JPY CHF CAD NOK AUD DKK SEK"
     local gold="ata ceyrek gremse gram hamit resat tam yarim ayar14 ayar18 bilezik"
@@ -38,7 +38,7 @@ _tarvena_cli()
     fi
     local words_after=$((cword - i - 1))
     case $command in
-    update) COMPREPLY=($(compgen -W "$sources all --date $formats" -- "$cur")) ;;
+    update) COMPREPLY=($(compgen -W "$sources all --date --alarms $formats" -- "$cur")) ;;
     show) COMPREPLY=($(compgen -W "$sources all $formats" -- "$cur")) ;;
     convert)
         if ((words_after == 1)); then
@@ -63,6 +63,22 @@ _tarvena_cli()
         fi
         ;;
     backfill) COMPREPLY=($(compgen -W "--from --to $formats" -- "$cur")) ;;
+    alarm)
+        # alarm list | add KAYNAK|any CİNS alış|satış altına|üstüne|değişim DEĞER | remove NO
+        case $words_after in
+        0) COMPREPLY=($(compgen -W "list add remove" -- "$cur")) ;;
+        1) [[ ${words[i + 1]} == add ]] && COMPREPLY=($(compgen -W "any $sources" -- "$cur")) ;;
+        2)
+            if [[ ${words[i + 2],,} == altin ]]; then
+                COMPREPLY=($(compgen -W "$gold" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "${currencies/[Tt][Rr][Yy] [Tt][Ll] /}" -- "$cur"))
+            fi
+            ;;
+        3) COMPREPLY=($(compgen -W "alış satış" -- "$cur")) ;;
+        4) COMPREPLY=($(compgen -W "altına üstüne değişim" -- "$cur")) ;;
+        esac
+        ;;
     help) ((words_after == 0)) && COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
     esac
 }

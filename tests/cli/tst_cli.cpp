@@ -210,6 +210,23 @@ private slots:
         QTest::newRow("history, to before from")
             << QStringList{u"history"_s, u"tcmb"_s, u"usd"_s, u"--from"_s, u"2026-12-02"_s, u"--to"_s, u"2026-12-01"_s}
             << false << 0 << QList<int>{};
+        const int alarm = int(Cli::Command::Alarm);
+        QTest::newRow("alarm add, any source") << QStringList{u"alarm"_s, u"add"_s, u"any"_s, u"USD"_s, u"satış"_s,
+                                                              u"altına"_s, u"50"_s}
+                                               << true << alarm << QList<int>{};
+        QTest::newRow("alarm add, gold without Turkish letters")
+            << QStringList{u"alarm"_s, u"add"_s, u"altin"_s, u"gram"_s, u"alis"_s, u"degisim"_s, u"2,5"_s} << true
+            << alarm << QList<int>{};
+        QTest::newRow("alarm add, gold at any source")
+            << QStringList{u"alarm"_s, u"add"_s, u"any"_s, u"gram"_s, u"alış"_s, u"üstüne"_s, u"3000"_s} << false << 0
+            << QList<int>{};
+        QTest::newRow("alarm add, no level") << QStringList{u"alarm"_s, u"add"_s, u"any"_s, u"USD"_s, u"satış"_s,
+                                                            u"altına"_s, u"0"_s}
+                                             << false << 0 << QList<int>{};
+        QTest::newRow("alarm, unknown action") << QStringList{u"alarm"_s, u"çal"_s} << false << 0 << QList<int>{};
+        QTest::newRow("--alarms on show") << QStringList{u"show"_s, u"--alarms"_s} << false << 0 << QList<int>{};
+        QTest::newRow("update --alarms") << QStringList{u"update"_s, u"akbank"_s, u"--alarms"_s} << true << update
+                                         << QList<int>{3};
         QTest::newRow("history, day not ISO") << QStringList{u"history"_s, u"tcmb"_s, u"usd"_s, u"--from"_s, u"1.12.2026"_s}
                                               << false << 0 << QList<int>{};
         QTest::newRow("backfill") << QStringList{u"backfill"_s, u"--from"_s, u"2026-11-02"_s, u"--to"_s, u"2026-11-27"_s}
@@ -544,6 +561,50 @@ private slots:
 
     // JSON for programs: times in ISO 8601 with their offset from UTC, figures as
     // numbers with every stored digit, the documented keys.
+    // Rules shared with the window in the history file; update --alarms fires a
+    // rule once, on the desktop when someone takes it, written otherwise.
+    void alarms()
+    {
+        QCOMPARE(cli({u"alarm"_s, u"list"_s}).out, u"Alarm yok. Kurmak için: tarvena-cli alarm add any USD satış altına 50\n"_s);
+        const Outcome added = cli({u"alarm"_s, u"add"_s, u"any"_s, u"USD"_s, u"satış"_s, u"altına"_s, u"1000"_s});
+        QCOMPARE(added.status, 0);
+        QCOMPARE(added.out, u"Alarm 1 kuruldu: ABD Doları satış, herhangi bir kaynak: 1000 altına iner\n"_s);
+        QCOMPARE(cli({u"alarm"_s, u"add"_s, u"altin"_s, u"gram"_s, u"alis"_s, u"degisim"_s, u"2,5"_s}).status, 0);
+
+        QStringList notified;
+        Cli::Environment desktop = environment();
+        desktop.notify = [&notified](const QString &summary, const QString &body) {
+            notified << summary + u": "_s + body;
+            return true;
+        };
+        const Outcome first = cli({u"update"_s, u"akbank"_s, u"garanti"_s, u"--alarms"_s, u"--json"_s}, desktop);
+        QCOMPARE(first.status, 0);
+        QCOMPARE(notified.size(), 1);
+        QVERIFY2(notified[0].startsWith(u"Tarvena alarmı: ABD Doları satış "_s), qPrintable(notified[0]));
+        QVERIFY2(notified[0].endsWith(u": 1000 altına indi"_s), qPrintable(notified[0]));
+        const QJsonArray fired = QJsonDocument::fromJson(first.out.toUtf8()).object().value(u"alarms"_s).toArray();
+        QCOMPARE(fired.size(), 1);
+        QCOMPARE(fired[0].toObject().value(u"rule"_s).toInt(), 1);
+        QCOMPARE(fired[0].toObject().value(u"notified"_s).toBool(), true);
+        QVERIFY(IsoWithOffset.match(fired[0].toObject().value(u"stamp"_s).toString()).hasMatch());
+
+        // Fired already: not again. Nobody on the desktop: written under the table.
+        QCOMPARE(cli({u"update"_s, u"akbank"_s, u"--alarms"_s}, desktop).status, 0);
+        QCOMPARE(notified.size(), 1);
+        QVERIFY(cli({u"alarm"_s, u"list"_s}).out.contains(u"çaldı"_s));
+        QCOMPARE(cli({u"alarm"_s, u"remove"_s, u"1"_s}).out, u"Alarm 1 silindi.\n"_s);
+        QVERIFY(cli({u"alarm"_s, u"add"_s, u"akbank"_s, u"USD"_s, u"alış"_s, u"üstüne"_s, u"0,5"_s}).status == 0);
+        Cli::Environment nobody = environment();
+        nobody.notify = [](const QString &, const QString &) { return false; };
+        const Outcome printed = cli({u"update"_s, u"akbank"_s, u"--alarms"_s}, nobody);
+        QVERIFY2(printed.out.contains(u"\nAlarm: ABD Doları alış "_s) && printed.out.contains(u"(AkBank, "_s),
+                 qPrintable(printed.out));
+
+        const Outcome missing = cli({u"alarm"_s, u"remove"_s, u"1"_s});
+        QCOMPARE(missing.status, 1);
+        QCOMPARE(missing.err, u"1 numaralı alarm yok.\n"_s);
+    }
+
     void jsonShape()
     {
         writeFile(storeFile(), ThreeSources);
