@@ -92,6 +92,6 @@ int main(int argc, char **argv)
     std::printf("empty QMainWindow, built and destroyed:        %10.4f ms\n", empty);
     std::printf("TFormMain with restore, built and destroyed:   %10.4f ms\n", window);
     std::printf("  of which the restore and its 12 calculations:%10.4f ms\n", restore);
-    std::printf("one CalcCrossRates (TCMB tab):                 %10.4f ms\n", calc);
+    std::printf("one calculation (TCMB tab):                    %10.4f ms\n", calc);
     return 0;
 }
