@@ -986,11 +986,11 @@ private slots:
     void windowAndCommandLineAtOnce()
     {
         QTemporaryDir tmp;
-        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
         WindowEnvironment windowEnvironment(Environment::AllAt(m_server->hostPort()));
         windowEnvironment.showMessage = [](QWidget *, const QString &, const QString &, QMessageBox::Icon) {};
+        windowEnvironment.temporaryFolder = tmp.path();
         Cli::Environment e = environment();
-        e.storePath.clear(); // the window's store
+        e.storePath = windowEnvironment.storePath(); // the window's store
         {
             TFormMain window(windowEnvironment);
             const QStringList buttons{u"bsSkinSpeedButton2"_s, u"bsSkinSpeedButton6"_s, u"bsSkinSpeedButton8"_s,
@@ -1030,7 +1030,6 @@ private slots:
         TFormMain next(windowEnvironment);
         QCOMPARE(next.control<TImageEdit>("bsSkinEdit291")->text().chopped(4).toDouble(), ziraatUsd);
         QVERIFY(next.control<TImageEdit>("bsSkinEdit291")->text().endsWith(u"  TL"_s));
-        qunsetenv("TMPDIR");
     }
 };
 
