@@ -2,6 +2,7 @@
 
 #include "core/history/History.h"
 #include "core/update/UpdateService.h"
+#include "gui/window/Accessibility.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -9,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -19,6 +21,16 @@ namespace {
 QString dayText(QDate date)
 {
     return date.toString(u"dd.MM.yyyy");
+}
+
+// A date field's change is not spoken by itself; its description is, while it has the focus.
+void speakDate(QDateEdit *edit)
+{
+    const auto follow = [edit](QDate date) {
+        edit->setAccessibleDescription(QLocale(QLocale::Turkish, QLocale::Turkey).toString(date, u"d MMMM yyyy dddd"));
+    };
+    QObject::connect(edit, &QDateEdit::dateChanged, edit, follow);
+    follow(edit->date());
 }
 
 } // namespace
@@ -48,6 +60,7 @@ BackfillDialog::BackfillDialog(WindowEnvironment environment, QWidget *parent)
         edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         edit->setCalendarPopup(true);
         edit->setDateRange(QDate(1996, 1, 1), today);
+        speakDate(edit);
         return edit;
     };
     m_from = dateEdit("bultenBaslangic", QStringLiteral("Başlangıç tarihi"), today.addMonths(-1));
@@ -95,10 +108,18 @@ BackfillDialog::~BackfillDialog()
 
 void BackfillDialog::setRunning(bool running)
 {
-    m_start->setEnabled(!running);
+    // The button pressed gives the focus to the one that undoes it, not to the next one
+    // Qt would find when it is disabled (Kapat).
+    QWidget *focus = focusWidget();
+    const bool moveFocus = focus == (running ? m_start : m_cancel) || (running && (focus == m_from || focus == m_to));
+    QPushButton *gains = running ? m_cancel : m_start;
+    QPushButton *loses = running ? m_start : m_cancel;
+    gains->setEnabled(true);
+    if (moveFocus)
+        gains->setFocus();
+    loses->setEnabled(false);
     m_from->setEnabled(!running);
     m_to->setEnabled(!running);
-    m_cancel->setEnabled(running);
 }
 
 void BackfillDialog::start()
@@ -108,6 +129,8 @@ void BackfillDialog::start()
     const QDate from = m_from->date(), to = m_to->date();
     if (from > to) {
         m_status->setText(QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz."));
+        m_status->setAccessibleName(m_status->text());
+        Announce(this, m_status->text());
         return;
     }
     m_cancelled = false;
@@ -186,6 +209,7 @@ void BackfillDialog::finished(int run, const BackfillResult &result)
         text += QStringLiteral(" %1 bülten okunamadı (son: %2).").arg(result.unreadable).arg(dayText(result.failedDate));
     m_status->setText(text);
     m_status->setAccessibleName(text);
+    Announce(this, text);
     emit ended(result);
 }
 
