@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,14 +24,26 @@ QString dayText(QDate date)
     return date.toString(u"dd.MM.yyyy");
 }
 
-// A date field's change is not spoken by itself; its description is, while it has the focus.
+// A date field's change is not spoken by itself: while it has the focus, the new date
+// is announced in words (once the arrows rest), and its description says it on focus.
 void speakDate(QDateEdit *edit)
 {
-    const auto follow = [edit](QDate date) {
-        edit->setAccessibleDescription(QLocale(QLocale::Turkish, QLocale::Turkey).toString(date, u"d MMMM yyyy dddd"));
+    const auto words = [edit] {
+        return QLocale(QLocale::Turkish, QLocale::Turkey).toString(edit->date(), u"d MMMM yyyy dddd");
     };
-    QObject::connect(edit, &QDateEdit::dateChanged, edit, follow);
-    follow(edit->date());
+    auto *later = new QTimer(edit);
+    later->setSingleShot(true);
+    later->setInterval(250);
+    QObject::connect(later, &QTimer::timeout, edit, [edit, words] {
+        if (edit->hasFocus())
+            Announce(edit->window(), words());
+    });
+    QObject::connect(edit, &QDateEdit::dateChanged, edit, [edit, words, later] {
+        edit->setAccessibleDescription(words());
+        if (edit->hasFocus())
+            later->start();
+    });
+    edit->setAccessibleDescription(words());
 }
 
 } // namespace

@@ -456,8 +456,11 @@ void HistoryWindow::stepTo(qsizetype index)
     const History::Point &p = m_shown.at(index);
     const QString text = QStringLiteral("%1 — alış %2, satış %3").arg(timeText(p.stamp), TurkishFigure(p.buy), TurkishFigure(p.sell));
     setSpokenText(m_pointer, text);
-    // The view keeps the focus; a change of its description is what a screen reader speaks.
-    m_view->setAccessibleDescription(QStringLiteral("%1 (%2 / %3)").arg(text).arg(index + 1).arg(m_shown.size()));
+    // The view keeps the focus and its description (read again by where-am-I); the
+    // step is said as an announcement, which Orca speaks where a description change is not.
+    const QString said = QStringLiteral("%1 (%2 / %3)").arg(text).arg(index + 1).arg(m_shown.size());
+    m_view->setAccessibleDescription(said);
+    Announce(this, said);
 }
 
 // The figures of the stored point nearest in time to the pointer.

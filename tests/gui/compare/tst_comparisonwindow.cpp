@@ -295,6 +295,9 @@ private slots:
         QCOMPARE(table()->horizontalHeader()->sortIndicatorSection(), int(ComparisonModel::SourceColumn));
         QCOMPARE(shownSources().first(), u"Ziraat"_s);
         QTRY_COMPARE(accessible(sortChooser())->text(QAccessible::Description), u"Kaynak, azalan"_s);
+        // Changed from the keyboard: said once, as the value the arrows stop at.
+        QTRY_VERIFY(window->findChild<QWidget *>(u"duyuru"_s));
+        QCOMPARE(window->findChild<QWidget *>(u"duyuru"_s)->accessibleName(), u"Kaynak, azalan"_s);
         sortChooser()->setCurrentIndex(sortChooser()->findText(u"Alış, azalan"_s));
         QCOMPARE(shownSources().mid(0, 2), (QStringList{u"Garanti"_s, u"Ziraat"_s}));
         table()->sortByColumn(ComparisonModel::SellColumn, Qt::AscendingOrder);

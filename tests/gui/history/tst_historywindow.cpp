@@ -235,6 +235,7 @@ private slots:
         for (const Step &step : steps) {
             QTest::keyClick(view, step.key);
             QCOMPARE(view->accessibleDescription(), step.said);
+            QCOMPARE(window->findChild<QWidget *>(u"duyuru"_s)->accessibleName(), step.said);
             QVERIFY(step.said.startsWith(label(window.get(), "imlecDegeri")));
             QCOMPARE(child<QLabel>(window.get(), "imlecDegeri")->focusPolicy(), Qt::TabFocus);
         }
