@@ -108,6 +108,13 @@ BackfillDialog::BackfillDialog(WindowEnvironment environment, QWidget *parent)
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
 
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(300);
+    m_progressTimer->setSingleShot(true);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_thread)
+            showProgress();
+    });
     connect(m_start, &QPushButton::clicked, this, &BackfillDialog::start);
     connect(m_cancel, &QPushButton::clicked, this, &BackfillDialog::cancel);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
@@ -179,6 +186,18 @@ void BackfillDialog::progressed(int run, const BackfillProgress &progress)
 {
     if (run != m_run)
         return;
+    // Shown a few times a second, not once per day: every change is an event for a
+    // screen reader, and a flood of them makes Orca drop the result's announcement.
+    m_progress = progress;
+    if (!m_progressTimer->isActive()) {
+        showProgress();
+        m_progressTimer->start();
+    }
+}
+
+void BackfillDialog::showProgress()
+{
+    const BackfillProgress &progress = m_progress;
     m_bar->setRange(0, std::max(1, progress.total));
     m_bar->setValue(progress.done);
     if (progress.done < progress.total)
@@ -194,6 +213,7 @@ void BackfillDialog::finished(int run, const BackfillResult &result)
         m_thread->wait();
         m_thread.reset();
     }
+    m_progressTimer->stop();
     setRunning(false);
     QString text;
     if (m_cancelled || result.end == BackfillResult::End::Cancelled) {
