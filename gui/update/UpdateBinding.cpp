@@ -20,11 +20,15 @@
 #include <QAbstractButton>
 #include <QDateEdit>
 #include <QLabel>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
+
+// Time for Orca to work through a run's box events before the end is announced.
+constexpr int EndNoteDelayMs = 1200;
 
 // What a run takes from the window when it starts (read on the window's thread),
 // and what it gives back when it ends.
@@ -173,8 +177,13 @@ private:
             } else if (result.stored()) {
                 showFailure(source, {});
             }
+            // Said once the run's many box changes have reached a screen reader and the
+            // focus is back: Orca drops an announcement queued behind such a flood.
             if (const QString note = EndNote(source, result, failure); !note.isEmpty() && !m_releasing)
-                Announce(&m_form, note);
+                QTimer::singleShot(EndNoteDelayMs, this, [this, note] {
+                    if (!m_releasing)
+                        Announce(&m_form, note);
+                });
             show(source, result);
             // The run itself has succeeded whatever the history says.
             sayHistory(slot.report);
