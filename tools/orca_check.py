@@ -23,6 +23,15 @@ def store_bytes(today):
 
 # (keys, pattern the last key's speech must match, what it shows). A pattern
 # starting with '!' must not match anything said during the keys.
+MAIN = [
+    # The main window: the date's hidden calendar takes no focus; Tab goes through the date's parts.
+    (['Tab'], r'TCMB bülten tarihi', 'central bank date reached'),
+    (['Tab'], r'!tablo', 'no calendar table said'),
+    (['shift+Tab', 'shift+Tab'], r'TCMB sayfa sekmesi', 'back on the tab'),
+    (['Right', 'Right', 'Tab'], r'Güncelle — ŞekerBank düğme', 'ŞekerBank update button'),
+]
+# A successful update is announced once its box events have been delivered.
+UPDATED = r'bildirim ŞekerBank güncellendi'
 STEPS = [
     # The comparison window.
     (['ctrl+k'], r'Para birimi: çoklu kutu\. \| ABD Doları \(USD\)', 'currency list says its value on focus'),
@@ -32,7 +41,7 @@ STEPS = [
     (['Down'], r'Kaynak, artan', 'sort chooser says its new value'),
     (['Tab'], r'Karşılaştırma tablosu', 'table reached'),
     (['Down', 'Up'], r'AkBank\. .*eksi %1,25', 'sorted by the keyboard (AkBank first); minus said as a word'),
-    (['Tab'], r'Özet: En ucuz alış: AkBank \(40,6000 TL\)\. En iyi satış: Garanti \(40,3000 TL\)',
+    (['Tab'], r'Özet: En ucuz alış: AkBank \(40,6000 TL\)\. En iyi satış: ',
      'summary reachable by Tab and read'),
     (['Tab', 'Return'], r'kopyalandı', 'Return presses Kopyala, which is confirmed'),
     (['Tab', 'Return'], r'Tarvena çerçeve', 'Return presses Kapat: back in the main window'),
@@ -59,6 +68,10 @@ AFTER_FILL = [
     (['Right'], r'alış [\d,]+, satış [\d,]+ \(1 / \d+\)', 'right arrow: first point, figure and time'),
     (['Right'], r'\(2 / \d+\)', 'right arrow: next point'),
     (['End'], r'\((\d+) / \1\)', 'End: last point'),
+    # The menus from the keyboard.
+    (['Escape'], r'Tarvena çerçeve', 'history window closed'),
+    (['F10'], r'Araçlar', 'F10 opens the menu'),
+    (['Escape', 'Escape', 'alt+a'], r'Karşılaştırma', 'Alt+A opens Araçlar'),
 ]
 
 
@@ -92,7 +105,11 @@ def main():
     if len(args) != 2 or args[0] != '--kit':
         sys.exit(__doc__)
     kit = args[1]
-    failed = check(kit, STEPS)
+    failed = check(kit, MAIN)
+    code, out = say(kit, 'Return', '--wait-for', UPDATED, '--timeout', '15')
+    print('%s the update is announced\n     %s' % ('ok  ' if code == 0 else 'FAIL', out))
+    failed += code != 0
+    failed += check(kit, STEPS)
     code, out = say(kit, '--wait-for', WAIT_RESULT, '--timeout', '60')
     print('%s the result is announced\n     %s' % ('ok  ' if code == 0 else 'FAIL', out))
     failed += code != 0
