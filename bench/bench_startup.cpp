@@ -6,7 +6,11 @@
 // Runs alternate between the two programs; medians are printed, and the ratios.
 // The children's CPU time is printed as well: on a busy machine it moves less.
 //
-//   ./bench_startup [runs=10] [program] [empty-window-program]
+//   ./bench_startup [--instructions] [runs=10] [program] [empty-window-program]
+//
+// The goal is measured against the window holding one label: any window with words
+// in it pays for the font configuration. --instructions also counts each program's
+// instructions once under callgrind, which a busy machine does not move.
 //
 // Offscreen unless QT_QPA_PLATFORM says otherwise; the temporary folder is a fresh
 // one holding a store with figures for every source. Use a release build.
@@ -88,6 +92,24 @@ bool runOnce(const QString &program, Sample &sample, const QStringList &argument
     return sample.ms > 0 && sample.mib > 0;
 }
 
+// Instructions of one start under callgrind, or -1 when valgrind is missing.
+double instructions(const QString &program, const QStringList &arguments = {})
+{
+    QProcess child;
+    child.start(QStringLiteral("valgrind"), QStringList{QStringLiteral("--tool=callgrind"),
+                                                        QStringLiteral("--callgrind-out-file=/dev/null"), program}
+                                                + arguments);
+    if (!child.waitForFinished(300000) || child.exitCode() != 0)
+        return -1;
+    // "==123== Collected : 128721949"
+    for (const QByteArray &line : child.readAllStandardError().split('\n')) {
+        const int at = line.indexOf("Collected :");
+        if (at >= 0)
+            return line.mid(at + 11).trimmed().toDouble();
+    }
+    return -1;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -108,9 +130,11 @@ double medianOf(const std::vector<Sample> &samples, double Sample::*field)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 10;
-    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TARVENA_PROGRAM);
-    const QString empty = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(EMPTY_WINDOW_PROGRAM);
+    QStringList args = app.arguments().mid(1);
+    const bool countInstructions = args.removeAll(QStringLiteral("--instructions")) > 0;
+    const int runs = args.size() > 0 ? qMax(1, args[0].toInt()) : 10;
+    const QString program = args.size() > 1 ? args[1] : QStringLiteral(TARVENA_PROGRAM);
+    const QString empty = args.size() > 2 ? args[2] : QStringLiteral(EMPTY_WINDOW_PROGRAM);
 
     QTemporaryDir temp;
     qputenv("TMPDIR", temp.path().toLocal8Bit());
@@ -159,7 +183,17 @@ int main(int argc, char **argv)
     std::printf("  the same, one label   %7.1f  %7.1f   %8.1f   (ratios %.2f, CPU %.2f, memory %.2f)\n", textMs,
                 textCpu, textMiB, textMs / floorMs, textCpu / floorCpu, textMiB / floorMiB);
     std::printf("tarvena, restored       %7.1f  %7.1f   %8.1f\n", fullMs, fullCpu, fullMiB);
-    std::printf("ratio time   %.2f (goal <= 1.3); CPU time %.2f\n", fullMs / floorMs, fullCpu / floorCpu);
-    std::printf("ratio memory %.2f (goal <= 1.3)\n", fullMiB / floorMiB);
+    std::printf("against the empty window:    time %.2f, CPU %.2f, memory %.2f\n", fullMs / floorMs,
+                fullCpu / floorCpu, fullMiB / floorMiB);
+    std::printf("against the one-label window: time %.2f (goal <= 1.3), CPU %.2f, memory %.2f (goal <= 1.15)\n",
+                fullMs / textMs, fullCpu / textCpu, fullMiB / textMiB);
+    if (countInstructions) {
+        const double fullI = instructions(program), textI = instructions(empty, oneLine);
+        if (fullI > 0 && textI > 0)
+            std::printf("instructions (callgrind): tarvena %.1f M, one label %.1f M, ratio %.2f\n", fullI / 1e6,
+                        textI / 1e6, fullI / textI);
+        else
+            std::printf("instructions: valgrind did not run\n");
+    }
     return 0;
 }

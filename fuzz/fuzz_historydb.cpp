@@ -5,6 +5,7 @@
 
 #include "core/history/History.h"
 #include "core/sources/Sources.h"
+#include "core/store/RateStore.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -48,6 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fuzz::Fail("a refused read without a reason");
     history.LatestFigures(10);
     history.BulletinDates(QDate(2026, 11, 2), QDate(2026, 11, 27));
+    // Alarm rows are read back only when they make a sound rule.
+    if (const auto rules = history.AlarmRules())
+        for (const Alarms::Rule &rule : *rules)
+            if (!Alarms::IsValid(rule))
+                Fuzz::Fail("an unusable alarm rule read back");
+    history.FiredAlarms(5);
 
     UpdateResult run;
     run.source = 3;
@@ -59,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         run.rows[std::size_t(row)].sell = QString::number(40 + row) + QStringLiteral(".5678");
     }
     const History::Appended appended = history.Append(run, QDateTime(run.stampDate, QTime(10, 30, 1)));
+    history.CheckAlarms(RateStoreSnapshot(), run.stampDate, QDateTime(run.stampDate, QTime(10, 30, 2)));
     if (appended == History::Appended::Paused) {
         if (!history.status().paused || history.status().reason.isEmpty())
             Fuzz::Fail("paused without a reason");

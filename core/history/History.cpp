@@ -1,6 +1,7 @@
 #include "core/history/History.h"
 
 #include "core/sources/Sources.h"
+#include "core/store/RateStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,8 @@ namespace {
 
 // "Trvn": tells this program's file from any other SQLite file.
 constexpr qint64 ApplicationId = 0x5472766E;
-constexpr int SchemaVersion = 1;
+// 2 added the alarm tables; a file of version 1 is brought up to it in place.
+constexpr int SchemaVersion = 2;
 // Runs kept in memory while paused: a day of hourly updates of every source.
 constexpr qsizetype MaxPending = 13 * 24;
 
@@ -53,6 +55,24 @@ QString latestTableSql()
     return QStringLiteral("CREATE TABLE latest (source TEXT PRIMARY KEY, stamp INTEGER NOT NULL, "
                           "fetched INTEGER NOT NULL) WITHOUT ROWID");
 }
+
+// Alarm rules (core/alarm) and the alarms that fired, shared by the window and the
+// command line. source: a source's id, or "any".
+QString alarmTableSql()
+{
+    return QStringLiteral("CREATE TABLE alarm (id INTEGER PRIMARY KEY, source TEXT NOT NULL, item INTEGER NOT NULL, "
+                          "side INTEGER NOT NULL, condition INTEGER NOT NULL, level REAL NOT NULL, "
+                          "enabled INTEGER NOT NULL, base REAL, fired INTEGER NOT NULL)");
+}
+
+QString firedTableSql()
+{
+    return QStringLiteral("CREATE TABLE fired (id INTEGER PRIMARY KEY, rule INTEGER NOT NULL, at INTEGER NOT NULL, "
+                          "source TEXT NOT NULL, figure REAL NOT NULL, text TEXT NOT NULL)");
+}
+
+// Fired alarms kept: the list is for reading back, not an archive.
+constexpr int MaxFired = 500;
 
 QString figureColumns()
 {
@@ -276,6 +296,10 @@ History::Step History::openOnce()
     case Verdict::Foreign:
         moveAside(QStringLiteral("bu programın geçmişi değil"));
         return m_status.paused ? Step::Failed : Step::Retry;
+    case Verdict::Damaged:
+        close();
+        moveAside(QStringLiteral("bozuk"));
+        return m_status.paused ? Step::Failed : Step::Retry;
     }
     return Step::Failed;
 }
@@ -316,7 +340,13 @@ History::Verdict History::check(QSqlDatabase &db, QSqlError &error)
             shape.sql << q.value(0).toString();
         return !q.lastError().isValid();
     };
-    const QStringList ours{figureTableSql(), latestTableSql()};
+    const QStringList ours{figureTableSql(), latestTableSql(), alarmTableSql(), firedTableSql()};
+    const QStringList version1{figureTableSql(), latestTableSql()};
+    const auto sameTables = [](QStringList a, QStringList b) {
+        a.sort();
+        b.sort();
+        return a == b;
+    };
 
     Shape shape;
     if (!shapeOf(shape))
@@ -332,7 +362,30 @@ History::Verdict History::check(QSqlDatabase &db, QSqlError &error)
         if (ok && shape.empty()) {
             ok = q.exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId))
                  && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)) && q.exec(ours[0])
-                 && q.exec(ours[1]);
+                 && q.exec(ours[1]) && q.exec(ours[2]) && q.exec(ours[3]);
+            shape = {ApplicationId, SchemaVersion, ours};
+        }
+        if (!ok || !q.exec(QStringLiteral("COMMIT"))) {
+            error = q.lastError();
+            q.exec(QStringLiteral("ROLLBACK"));
+            return Verdict::Error;
+        }
+    }
+    if (shape.applicationId == ApplicationId && shape.version == 1 && sameTables(shape.sql, version1)) {
+        // The first version's file: the alarm tables added in one transaction,
+        // unless another program has just done it. Only a sound file is written
+        // to: a damaged one must be put aside as it was found.
+        if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next())
+            return failure();
+        if (q.value(0).toString() != QLatin1String("ok"))
+            return Verdict::Damaged;
+        q.finish();
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return failure();
+        bool ok = shapeOf(shape);
+        if (ok && shape.version == 1 && sameTables(shape.sql, version1)) {
+            ok = q.exec(alarmTableSql()) && q.exec(firedTableSql())
+                 && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
             shape = {ApplicationId, SchemaVersion, ours};
         }
         if (!ok || !q.exec(QStringLiteral("COMMIT"))) {
@@ -343,10 +396,7 @@ History::Verdict History::check(QSqlDatabase &db, QSqlError &error)
     }
     if (shape.applicationId == ApplicationId && shape.version > SchemaVersion)
         return Verdict::Newer;
-    QStringList sorted = ours;
-    sorted.sort();
-    shape.sql.sort();
-    if (shape.applicationId != ApplicationId || shape.version != SchemaVersion || shape.sql != sorted)
+    if (shape.applicationId != ApplicationId || shape.version != SchemaVersion || !sameTables(shape.sql, ours))
         return Verdict::Foreign;
     // With the log, a commit that the next power cut may lose never damages the file.
     q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
@@ -551,4 +601,196 @@ std::optional<qint64> History::FigureCount()
         return q.lastError();
     });
     return ok ? std::optional(rows * Rows) : std::nullopt;
+}
+
+namespace {
+
+constexpr QStringView AnySourceKey = u"any";
+
+QString sourceKey(int source)
+{
+    return (source == Alarms::AnySource ? AnySourceKey : Sources::At(source).id).toString();
+}
+
+// -2, which no rule is valid with, for a key no version of the program writes.
+int sourceOfKey(const QString &key)
+{
+    if (key == AnySourceKey)
+        return Alarms::AnySource;
+    const int source = Sources::IndexOfId(key);
+    return source >= 0 ? source : -2;
+}
+
+// A row of the alarm table; a rule a newer or damaged file left unusable is skipped.
+std::optional<Alarms::Rule> ruleOf(const QSqlQuery &q)
+{
+    Alarms::Rule rule;
+    rule.id = q.value(0).toLongLong();
+    rule.source = sourceOfKey(q.value(1).toString());
+    rule.row = q.value(2).toInt();
+    const int side = q.value(3).toInt(), condition = q.value(4).toInt();
+    if (side < 0 || side > 1 || condition < 0 || condition > 2)
+        return std::nullopt;
+    rule.side = Alarms::Side(side);
+    rule.condition = Alarms::Condition(condition);
+    rule.level = q.value(5).toDouble();
+    rule.enabled = q.value(6).toBool();
+    if (!q.value(7).isNull())
+        rule.base = q.value(7).toDouble();
+    rule.fired = q.value(8).toBool();
+    if (!Alarms::IsValid(rule))
+        return std::nullopt;
+    return rule;
+}
+
+QSqlError readRules(QSqlDatabase &db, QList<Alarms::Rule> &rules)
+{
+    rules.clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT id, source, item, side, condition, level, enabled, base, fired FROM alarm ORDER BY id")))
+        while (q.next())
+            if (const std::optional<Alarms::Rule> rule = ruleOf(q))
+                rules.append(*rule);
+    return q.lastError();
+}
+
+QVariant baseValue(const Alarms::Rule &rule)
+{
+    return rule.base ? QVariant(*rule.base) : QVariant(QMetaType::fromType<double>());
+}
+
+} // namespace
+
+std::optional<QList<Alarms::Rule>> History::AlarmRules()
+{
+    QList<Alarms::Rule> rules;
+    const bool ok = run([&](QSqlDatabase &db) { return readRules(db, rules); });
+    return ok ? std::optional(rules) : std::nullopt;
+}
+
+std::optional<qint64> History::SaveAlarmRule(Alarms::Rule rule)
+{
+    if (!Alarms::IsValid(rule))
+        return std::nullopt;
+    rule.fired = false;
+    rule.base.reset();
+    qint64 id = rule.id;
+    const bool ok = run([&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        if (rule.id > 0) {
+            q.prepare(QStringLiteral("UPDATE alarm SET source = ?, item = ?, side = ?, condition = ?, level = ?, "
+                                     "enabled = ?, base = NULL, fired = 0 WHERE id = ?"));
+        } else {
+            q.prepare(QStringLiteral("INSERT INTO alarm (source, item, side, condition, level, enabled, base, fired) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, NULL, 0)"));
+        }
+        q.addBindValue(sourceKey(rule.source));
+        q.addBindValue(rule.row);
+        q.addBindValue(int(rule.side));
+        q.addBindValue(int(rule.condition));
+        q.addBindValue(rule.level);
+        q.addBindValue(rule.enabled ? 1 : 0);
+        if (rule.id > 0)
+            q.addBindValue(rule.id);
+        if (!q.exec())
+            return q.lastError();
+        if (rule.id <= 0)
+            id = q.lastInsertId().toLongLong();
+        else if (q.numRowsAffected() == 0)
+            id = 0; // removed meanwhile by the other program
+        return QSqlError();
+    });
+    if (!ok || id <= 0)
+        return std::nullopt;
+    return id;
+}
+
+bool History::RemoveAlarmRule(qint64 id)
+{
+    bool removed = false;
+    const bool ok = run([&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM alarm WHERE id = ?"));
+        q.addBindValue(id);
+        if (!q.exec())
+            return q.lastError();
+        removed = q.numRowsAffected() > 0;
+        return QSqlError();
+    });
+    return ok && removed;
+}
+
+std::optional<QList<Alarms::Firing>> History::CheckAlarms(const RateStoreSnapshot &store, QDate today,
+                                                          const QDateTime &now)
+{
+    QList<Alarms::Firing> fired;
+    const bool ok = run([&](QSqlDatabase &db) {
+        fired.clear();
+        QSqlQuery q(db);
+        const auto fail = [&q] {
+            const QSqlError error = q.lastError();
+            q.finish();
+            q.exec(QStringLiteral("ROLLBACK"));
+            return error;
+        };
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return q.lastError();
+        QList<Alarms::Rule> rules;
+        if (const QSqlError error = readRules(db, rules); error.isValid()) {
+            q.exec(QStringLiteral("ROLLBACK"));
+            return error;
+        }
+        const QList<Alarms::Rule> before = rules;
+        fired = Alarms::Check(rules, store, today);
+        for (qsizetype i = 0; i < rules.size(); ++i) {
+            const Alarms::Rule &rule = rules[i];
+            if (rule.fired == before[i].fired && rule.base == before[i].base)
+                continue;
+            q.prepare(QStringLiteral("UPDATE alarm SET base = ?, fired = ? WHERE id = ?"));
+            q.addBindValue(baseValue(rule));
+            q.addBindValue(rule.fired ? 1 : 0);
+            q.addBindValue(rule.id);
+            if (!q.exec())
+                return fail();
+        }
+        for (const Alarms::Firing &firing : fired) {
+            q.prepare(QStringLiteral("INSERT INTO fired (rule, at, source, figure, text) VALUES (?, ?, ?, ?, ?)"));
+            q.addBindValue(firing.rule.id);
+            q.addBindValue(now.toMSecsSinceEpoch());
+            q.addBindValue(Sources::At(firing.figure.source).id.toString());
+            q.addBindValue(firing.figure.value);
+            q.addBindValue(Alarms::Announce(firing));
+            if (!q.exec())
+                return fail();
+        }
+        if (!fired.isEmpty()) {
+            q.prepare(QStringLiteral("DELETE FROM fired WHERE id <= (SELECT max(id) FROM fired) - ?"));
+            q.addBindValue(MaxFired);
+            if (!q.exec())
+                return fail();
+        }
+        if (!q.exec(QStringLiteral("COMMIT")))
+            return fail();
+        return QSqlError();
+    });
+    return ok ? std::optional(fired) : std::nullopt;
+}
+
+std::optional<QList<History::FiredAlarm>> History::FiredAlarms(int limit)
+{
+    QList<FiredAlarm> out;
+    const bool ok = run([&](QSqlDatabase &db) {
+        out.clear();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT rule, at, source, figure, text FROM fired ORDER BY id DESC LIMIT ?"));
+        q.addBindValue(qMax(0, limit));
+        if (q.exec())
+            while (q.next())
+                out.append({q.value(0).toLongLong(), utcMillis(q.value(1).toLongLong()),
+                            Sources::IndexOfId(q.value(2).toString()), q.value(3).toDouble(), q.value(4).toString()});
+        return q.lastError();
+    });
+    return ok ? std::optional(out) : std::nullopt;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/alarm/AlarmRules.h"
 #include "core/update/Update.h"
 
 #include <QDate>
@@ -12,6 +13,7 @@
 
 class QSqlDatabase;
 class QSqlError;
+class RateStoreSnapshot;
 
 // Every stored run's figures, kept for good in an SQLite file in the user's data
 // folder (Kurlar.INI holds only the last ones and lives in the temporary folder).
@@ -94,12 +96,34 @@ public:
     QList<PendingRun> takePending() { return std::exchange(m_pending, {}); }
     void keepPending(QList<PendingRun> runs) { m_pending = std::move(runs) + std::exchange(m_pending, {}); }
 
+    // Alarm rules live in this file too, so that the window and the command line
+    // share them. nullopt / false when the history cannot be used.
+    std::optional<QList<Alarms::Rule>> AlarmRules();
+    // Adds a rule (id 0) or replaces the one of its id; the rule's id. A changed
+    // rule starts again: not fired, a percent rule armed at the next check.
+    std::optional<qint64> SaveAlarmRule(Alarms::Rule rule);
+    bool RemoveAlarmRule(qint64 id);
+    // After a stored run: every rule checked against the store, their state kept
+    // and the firings recorded, in one transaction, so that two programs checking
+    // at once never both fire a rule.
+    std::optional<QList<Alarms::Firing>> CheckAlarms(const RateStoreSnapshot &store, QDate today, const QDateTime &now);
+    struct FiredAlarm
+    {
+        qint64 rule = 0;
+        QDateTime at;
+        int source = -1;
+        double figure = 0;
+        QString text; // Alarms::Announce
+    };
+    // The newest first.
+    std::optional<QList<FiredAlarm>> FiredAlarms(int limit = 100);
+
     // The file's figures (rows × 11), for the benchmark's bytes per figure.
     std::optional<qint64> FigureCount();
 
 private:
     enum class Step { Ok, Failed, Retry };
-    enum class Verdict { Ours, Foreign, Newer, NoDriver, Error };
+    enum class Verdict { Ours, Foreign, Damaged, Newer, NoDriver, Error };
     bool open();
     Step openOnce();
     Verdict check(QSqlDatabase &db, QSqlError &error);

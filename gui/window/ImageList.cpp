@@ -4,12 +4,10 @@
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QFont>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <QRadialGradient>
 #include <QThread>
 
 #include <array>
@@ -28,13 +26,12 @@ namespace {
 
 constexpr int Side = 16;
 
-
-QImage flag(const char *file)
+QImage stored(const QString &path)
 {
     ensureResources();
     QImage picture = Pictures::canvas(Side);
     // Read as what it is: guessing would load every image format module at start.
-    QImageReader reader(QStringLiteral(":/images/flags/%1.png").arg(QLatin1String(file)), "png");
+    QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
     const QImage source = reader.read();
     if (source.isNull())
@@ -45,6 +42,18 @@ QImage flag(const char *file)
     QPainter p(&picture);
     p.drawImage((Side - fitted.width()) / 2, (Side - fitted.height()) / 2, fitted);
     return picture;
+}
+
+QImage flag(const char *file)
+{
+    return stored(QStringLiteral(":/images/flags/%1.png").arg(QLatin1String(file)));
+}
+
+// Pictures with letters are drawn beforehand (tools/letter-pictures): drawing
+// them here would load a font face of their own before the window's first paint.
+QImage lettered(int index)
+{
+    return stored(QStringLiteral(":/images/letters/%1.png").arg(index));
 }
 
 QImage arrow(bool up)
@@ -75,46 +84,6 @@ QImage square()
     return picture;
 }
 
-QImage badge(const QString &letters, QColor background, QColor foreground)
-{
-    QImage picture = Pictures::canvas(Side);
-    QPainter p(&picture);
-    Pictures::smooth(p);
-    p.setPen(QPen(background.darker(150), 1));
-    p.setBrush(background);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3.5, 3.5);
-    QFont font(QStringLiteral("Arial"));
-    font.setBold(true);
-    font.setPixelSize(letters.size() > 1 ? 8 : 11);
-    p.setFont(font);
-    p.setPen(foreground);
-    p.drawText(QRect(0, 0, Side, Side), Qt::AlignCenter, letters);
-    return picture;
-}
-
-QImage coin(QColor face, QColor rim, const QString &mark)
-{
-    QImage picture = Pictures::canvas(Side);
-    QPainter p(&picture);
-    Pictures::smooth(p);
-    QRadialGradient shine(QPointF(6, 5), 10);
-    shine.setColorAt(0, face.lighter(135));
-    shine.setColorAt(1, face);
-    p.setPen(QPen(rim, 1.2));
-    p.setBrush(shine);
-    p.drawEllipse(QRectF(1, 1, 14, 14));
-    p.setPen(QPen(rim, 0.8));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
-    QFont font(QStringLiteral("Arial"));
-    font.setBold(true);
-    font.setPixelSize(8);
-    p.setFont(font);
-    p.setPen(rim.darker(120));
-    p.drawText(QRect(0, 0, Side, Side), Qt::AlignCenter, mark);
-    return picture;
-}
-
 QImage barrel()
 {
     QImage picture = Pictures::canvas(Side);
@@ -133,26 +102,6 @@ QImage barrel()
     p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.4));
     p.drawLine(QPointF(3.2, 5), QPointF(12.8, 5));
     p.drawLine(QPointF(3.2, 11), QPointF(12.8, 11));
-    return picture;
-}
-
-QImage questionBall()
-{
-    QImage picture = Pictures::canvas(Side);
-    QPainter p(&picture);
-    Pictures::smooth(p);
-    QRadialGradient shine(QPointF(6, 5), 11);
-    shine.setColorAt(0, QColor(0x8c, 0xc0, 0xff));
-    shine.setColorAt(1, QColor(0x15, 0x4e, 0xc0));
-    p.setPen(QPen(QColor(0x0c, 0x35, 0x8a), 1));
-    p.setBrush(shine);
-    p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
-    QFont font(QStringLiteral("Arial"));
-    font.setBold(true);
-    font.setPixelSize(12);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, Side, Side), Qt::AlignCenter, QStringLiteral("?"));
     return picture;
 }
 
@@ -198,24 +147,12 @@ QImage draw(int index)
     case 12: case 29: return arrow(true);
     case 13: case 30: return square();
     case 14: case 31: return arrow(false);
-    // Source logos: a badge in the source's colour with its initials.
-    case 15: return badge(QStringLiteral("G"), QColor(0x1b, 0x8a, 0x3a), Qt::white);
-    case 16: return badge(QStringLiteral("ŞB"), QColor(0x00, 0x67, 0xa5), Qt::white);
-    case 17: return badge(QStringLiteral("İŞ"), QColor(0x00, 0x3b, 0x7a), Qt::white);
-    case 18: return badge(QStringLiteral("Z"), QColor(0xc8, 0x10, 0x2e), Qt::white);
-    case 19: return badge(QStringLiteral("T"), QColor(0x00, 0x84, 0x5a), Qt::white);
-    case 20: return badge(QStringLiteral("H"), QColor(0x0e, 0x4c, 0x92), Qt::white);
-    case 21: return badge(QStringLiteral("AK"), QColor(0xe2, 0x1a, 0x1a), Qt::white);
-    case 22: return badge(QStringLiteral("F"), QColor(0x5a, 0x2d, 0x82), Qt::white);
-    case 23: return badge(QStringLiteral("YK"), QColor(0x1a, 0x2b, 0x6d), Qt::white);
-    case 24: return badge(QStringLiteral("TC"), QColor(0x8b, 0x10, 0x10), QColor(0xff, 0xd7, 0x00));
-    case 25: return badge(QStringLiteral("SP"), QColor(0xe0, 0x7b, 0x00), Qt::white);
-    case 27: return badge(QStringLiteral("V"), QColor(0xf2, 0xb4, 0x00), QColor(0x20, 0x20, 0x20));
-    case 26: return coin(QColor(0xc0, 0xc4, 0xc8), QColor(0x70, 0x74, 0x78), QStringLiteral("1"));
+    // Source logos (a badge in the source's colour with its initials), coins, the question ball.
+    case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
+    case 26: case 27: case 32: case 34:
+        return lettered(index);
     case 28: return barrel();
-    case 32: return questionBall();
     case 33: return fuelPump();
-    case 34: return coin(QColor(0xf5, 0xc5, 0x18), QColor(0xa0, 0x70, 0x00), QStringLiteral("A"));
     default: return {};
     }
 }

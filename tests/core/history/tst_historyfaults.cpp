@@ -189,6 +189,7 @@ private slots:
         QTest::newRow("a database header, then noise") << 1;
         QTest::newRow("another program's database") << 2;
         QTest::newRow("this history with a damaged page") << 3;
+        QTest::newRow("the first version's history with a damaged page") << 4;
     }
 
     // Put aside byte for byte under a new name, said once, and a new history begun.
@@ -216,12 +217,24 @@ private slots:
             QSqlDatabase::removeDatabase(u"foreign"_s);
             break;
         }
-        case 3: {
+        case 3:
+        case 4: {
             {
                 History history(path);
                 for (int i = 0; i < 200; ++i)
                     history.Append(made(i % 60, 40 + i), at(0).addSecs(60 * i));
             } // closed: the log is folded into the file
+            if (kind == 4) { // as the first version left it: no alarm tables, which it would add
+                {
+                    QSqlDatabase old = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"first"_s);
+                    old.setDatabaseName(path);
+                    QVERIFY(old.open());
+                    QSqlQuery q(old);
+                    QVERIFY(q.exec(u"DROP TABLE alarm"_s) && q.exec(u"DROP TABLE fired"_s));
+                    QVERIFY(q.exec(u"PRAGMA user_version = 1"_s) && q.exec(u"PRAGMA journal_mode = DELETE"_s));
+                }
+                QSqlDatabase::removeDatabase(u"first"_s);
+            }
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.size() > 8 * 4096);
