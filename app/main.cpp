@@ -9,10 +9,44 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
+namespace {
+
+// --version and --help answer before any window system is asked for, so that
+// they work without a display and open nothing.
+bool answeredWithoutWindow(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (std::strcmp(a, "--version") == 0 || std::strcmp(a, "-v") == 0) {
+            std::fputs("tarvena " TARVENA_VERSION "\n", stdout);
+            return true;
+        }
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+            std::fputs("Kullanım: tarvena [--help|--version]\n"
+                       "\n"
+                       "Döviz kurlarını, altın ve akaryakıt fiyatlarını gösteren pencereyi açar.\n"
+                       "Seçenek almaz; Qt'nin genel seçenekleri (ör. -platform) geçerlidir.\n"
+                       "Pencere açmadan aynı işler için: tarvena-cli --help, man tarvena-cli.\n"
+                       "\n"
+                       "  -h, --help     Bu yardımı gösterir.\n"
+                       "  -v, --version  Sürümü gösterir.\n",
+                       stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (answeredWithoutWindow(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     InitApplication();
     WindowEnvironment environment;

@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -48,6 +49,7 @@ QString commandName(Command c)
     case Command::Fuel: return QStringLiteral("fuel");
     case Command::History: return QStringLiteral("history");
     case Command::Backfill: return QStringLiteral("backfill");
+    case Command::Alarm: return QStringLiteral("alarm");
     case Command::Help: return QStringLiteral("help");
     case Command::Version: return QStringLiteral("version");
     }
@@ -71,6 +73,79 @@ QString goldList()
 }
 
 // "all", or source names; nothing given means all.
+// A word of the user's, with or without Turkish letters: "satış" or "satis".
+bool isWord(const QString &given, std::initializer_list<const char16_t *> words)
+{
+    for (const char16_t *word : words)
+        if (given.compare(QString::fromUtf16(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// "alarm list", "alarm add KAYNAK|any CİNS alış|satış altına|üstüne|değişim DEĞER", "alarm remove NO".
+bool readAlarm(const QStringList &words, Request &r, QString &error)
+{
+    const QString usage = QStringLiteral("Kullanım: tarvena-cli alarm list | add KAYNAK|any CİNS alış|satış "
+                                         "altına|üstüne|değişim DEĞER | remove NO");
+    const QString action = words.value(0).toLower();
+    if (action == u"list" && words.size() == 1) {
+        r.alarmAction = AlarmAction::List;
+        return true;
+    }
+    if (action == u"remove" && words.size() == 2) {
+        bool ok = false;
+        r.alarmAction = AlarmAction::Remove;
+        r.alarmId = words[1].toLongLong(&ok);
+        if (!ok || r.alarmId <= 0)
+            error = QStringLiteral("Geçersiz alarm numarası: \"%1\".").arg(words[1]);
+        return error.isEmpty();
+    }
+    if (action != u"add" || words.size() != 6) {
+        error = usage;
+        return false;
+    }
+    r.alarmAction = AlarmAction::Add;
+    Alarms::Rule &rule = r.alarmRule;
+    const bool any = isWord(words[1], {u"any", u"herhangi"});
+    rule.source = any ? Alarms::AnySource : Sources::IndexOfId(words[1]);
+    if (rule.source == -1 && !any) {
+        error = QStringLiteral("Bilinmeyen kaynak: \"%1\". Kaynaklar: any, %2").arg(words[1], sourceList());
+        return false;
+    }
+    rule.row = ItemOfName(any ? 1 : rule.source, words[2]);
+    if (rule.row < 0) {
+        error = rule.source == Sources::Gold
+                    ? QStringLiteral("Bilinmeyen altın cinsi: \"%1\". Cinsler: %2").arg(words[2], goldList())
+                    : QStringLiteral("Bilinmeyen para birimi: \"%1\".").arg(words[2]);
+        return false;
+    }
+    if (isWord(words[3], {u"alış", u"alis"}))
+        rule.side = Alarms::Side::Buy;
+    else if (isWord(words[3], {u"satış", u"satis"}))
+        rule.side = Alarms::Side::Sell;
+    else {
+        error = QStringLiteral("Taraf alış ya da satış olmalı: \"%1\".").arg(words[3]);
+        return false;
+    }
+    if (isWord(words[4], {u"altına", u"altina"}))
+        rule.condition = Alarms::Condition::Below;
+    else if (isWord(words[4], {u"üstüne", u"ustune"}))
+        rule.condition = Alarms::Condition::Above;
+    else if (isWord(words[4], {u"değişim", u"degisim"}))
+        rule.condition = Alarms::Condition::ChangesBy;
+    else {
+        error = QStringLiteral("Koşul altına, üstüne ya da değişim olmalı: \"%1\".").arg(words[4]);
+        return false;
+    }
+    const std::optional<double> level = AmountOf(words[5]);
+    if (!level || *level <= 0) {
+        error = QStringLiteral("Geçersiz değer: \"%1\".").arg(words[5]);
+        return false;
+    }
+    rule.level = *level;
+    return true;
+}
+
 bool readSources(const QStringList &names, QList<int> &sources, QString &error)
 {
     if (names.isEmpty() || (names.size() == 1 && names.first().compare(u"all", Qt::CaseInsensitive) == 0)) {
@@ -135,9 +210,83 @@ std::optional<double> AmountOf(const QString &text)
     return Compare::ParseAmount(text);
 }
 
+namespace {
+
+const QString FormatsText = QStringLiteral(
+    "Biçimler:\n"
+    "  --json             Programlar için tek bir JSON belgesi (sayılar sayı, zamanlar\n"
+    "                     UTC farkıyla ISO 8601; yapısı: man tarvena-cli).\n"
+    "  --csv              Türkçe ayarlı bir hesap tablosu için CSV: UTF-8 (BOM), alanlar\n"
+    "                     arasında \";\", ondalık virgül, basamak ayırıcısız sayılar,\n"
+    "                     GG.AA.YYYY SS:DD:ss tarihler. Betikler --json kullanmalı.\n");
+
+QString commandHelp(Command c)
+{
+    switch (c) {
+    case Command::Update:
+        return QStringLiteral("Kullanım: tarvena-cli update [KAYNAK…|all] [--date YYYY-AA-GG] [--alarms] [--json|--csv]\n\n"
+                              "Kaynakları günceller, saklar ve değişimleriyle gösterir. --date Merkez Bankası\n"
+                              "bülteninin tarihidir (varsayılan: bugün, hafta sonunda son cuma); gelecekteki\n"
+                              "ya da %1 öncesindeki bir tarih kullanım hatasıdır. Hafta sonu ve tatil\n"
+                              "günlerinin bülteni yoktur; saklanan hiçbir şey değişmez. --alarms saklanan\n"
+                              "kurlarla alarmlara bakar; çalan alarm masaüstü bildirimi olarak gönderilir,\n"
+                              "oturum veri yolu yoksa yazılır.\n")
+            .arg(FirstBulletinDate.toString(u"dd.MM.yyyy"));
+    case Command::Show:
+        return QStringLiteral("Kullanım: tarvena-cli show [KAYNAK…|all] [--json|--csv]\n\n"
+                              "Saklanan kurları ve güncelleme zamanlarını ağa çıkmadan gösterir. Hiç\n"
+                              "güncellenmemiş bir kaynak gösterilmez ve çıkış durumu 1 olur.\n");
+    case Command::Convert:
+        return QStringLiteral("Kullanım: tarvena-cli convert MİKTAR PARA [--source KAYNAK] [--json|--csv]\n\n"
+                              "Miktarı bir kaynağın saklanan kurlarıyla on iki para birimine çevirir\n"
+                              "(varsayılan kaynak: serbest). Miktar 2.5 ya da 2,5 yazılabilir. Saklanmış\n"
+                              "kur yoksa hiçbir şey hesaplanmaz (çıkış durumu 1).\n");
+    case Command::Best:
+        return QStringLiteral("Kullanım: tarvena-cli best PARA [--amount MİKTAR] [--json|--csv]\n\n"
+                              "Paranın en ucuz alınacağı ve en pahalı satılacağı kaynağı saklanan kurlar\n"
+                              "arasından bulur. Merkez Bankası gösterge olarak listelenir, seçilmez; iş\n"
+                              "gününden eski kurlar \"eski\" diye işaretlenir.\n");
+    case Command::Fuel:
+        return QStringLiteral("Kullanım: tarvena-cli fuel ŞEHİR [--json|--csv]\n\n"
+                              "Şehrin akaryakıt fiyatlarını (TL/litre) gösterir, ör. istanbul-avrupa.\n");
+    case Command::History:
+        return QStringLiteral("Kullanım: tarvena-cli history KAYNAK CİNS [--from YYYY-AA-GG] [--to YYYY-AA-GG]"
+                              " [--json|--csv]\n\n"
+                              "Bir kaynağın bir cinsinin geçmişini (saklanan her değişiklik) gösterir;\n"
+                              "tarihler dahildir. CİNS bir para kodu (USD) ya da altın cinsidir (gram).\n");
+    case Command::Backfill:
+        return QStringLiteral("Kullanım: tarvena-cli backfill --from YYYY-AA-GG --to YYYY-AA-GG [--json|--csv]\n\n"
+                              "Aralıktaki hafta içi günlerin Merkez Bankası bültenlerini geçmişe ekler;\n"
+                              "geçmişte olanlar yeniden indirilmez. Tarihler %1 ile bugün arasında olmalı.\n")
+            .arg(FirstBulletinDate.toString(u"dd.MM.yyyy"));
+    case Command::Alarm:
+        return QStringLiteral("Kullanım: tarvena-cli alarm list [--json|--csv]\n"
+                              "          tarvena-cli alarm add KAYNAK|any CİNS alış|satış altına|üstüne|değişim DEĞER\n"
+                              "          tarvena-cli alarm remove NO\n\n"
+                              "Pencereyle ortak alarmları listeler, ekler, siler. any: on iki kaynağın en iyisi\n"
+                              "(satışta en ucuzu, alışta en pahalısı). değişim: kurulduğundan beri yüzde DEĞER\n"
+                              "kadar değişirse. Bir alarm koşulu doğru olunca bir kez çalar, koşul yeniden\n"
+                              "yanlış olunca yeniden kurulur. Örnek: alarm add any USD satış altına 50\n");
+    case Command::Help:
+        return QStringLiteral("Kullanım: tarvena-cli help [KOMUT]\n\nGenel yardımı ya da bir komutun yardımını gösterir.\n");
+    case Command::Version:
+        return QStringLiteral("Kullanım: tarvena-cli version\n\nSürümü gösterir.\n");
+    }
+    return {};
+}
+
+} // namespace
+
 QString VersionText()
 {
     return QStringLiteral("tarvena-cli %1").arg(QStringLiteral(TARVENA_VERSION));
+}
+
+QString HelpText(Command command)
+{
+    return commandHelp(command) + u'\n' + FormatsText
+           + QStringLiteral("\nÇıkış durumu: 0 başarılı, 1 bir kaynak başarısız ya da saklanmış kur yok,\n"
+                            "2 kullanım hatası, 3 kur deposu ya da geçmiş kullanılamıyor.\n");
 }
 
 QString HelpText()
@@ -151,8 +300,6 @@ QString HelpText()
                "Komutlar:\n"
                "  update [KAYNAK…|all] [--date YYYY-AA-GG]\n"
                "                     Kaynakları günceller, saklar ve değişimleriyle gösterir.\n"
-               "                     --date: Merkez Bankası bülteninin tarihi (varsayılan: bugün,\n"
-               "                     hafta sonunda son cuma).\n"
                "  show [KAYNAK…|all] Saklanan kurları ve güncelleme zamanlarını gösterir.\n"
                "  convert MİKTAR PARA [--source KAYNAK]\n"
                "                     Miktarı bir kaynağın saklanan kurlarıyla on iki para\n"
@@ -162,29 +309,29 @@ QString HelpText()
                "                     saklanan kurlar arasından bulur.\n"
                "  fuel ŞEHİR         Şehrin akaryakıt fiyatlarını gösterir (ör. istanbul-avrupa).\n"
                "  history KAYNAK CİNS [--from YYYY-AA-GG] [--to YYYY-AA-GG]\n"
-               "                     Bir kaynağın bir cinsinin geçmişini (saklanan her değişiklik)\n"
-               "                     gösterir; tarihler dahildir.\n"
+               "                     Bir kaynağın bir cinsinin geçmişini gösterir.\n"
                "  backfill --from YYYY-AA-GG --to YYYY-AA-GG\n"
-               "                     Aralıktaki hafta içi günlerin Merkez Bankası bültenlerini\n"
-               "                     geçmişe ekler; geçmişte olanlar yeniden indirilmez.\n"
+               "                     Aralıktaki Merkez Bankası bültenlerini geçmişe ekler.\n"
+               "  help [KOMUT]       Bu yardımı ya da bir komutun yardımını gösterir.\n"
+               "  version            Sürümü gösterir.\n"
                "\n"
                "Kaynaklar: %1\n"
                "Para birimleri: TRY (TL) EUR USD SAR GBP JPY CHF CAD NOK AUD DKK SEK\n"
                "Altın cinsleri: %2\n"
-               "\n"
-               "Seçenekler:\n"
-               "  --json             Tek bir JSON belgesi yazar (sayılar sayı, zamanlar ISO 8601).\n"
-               "  --csv              Virgülle ayrılmış satırlar yazar.\n"
-               "  -h, --help         Bu yardımı gösterir.\n"
-               "  -v, --version      Sürümü gösterir.\n"
-               "\n"
-               "Çıkış durumu: 0 başarılı, 1 bir kaynak ya da indirme başarısız oldu,\n"
-               "2 kullanım hatası, 3 kur deposu ya da geçmiş kullanılamıyor.\n")
-        .arg(sourceList(), goldList());
+               "\n")
+               .arg(sourceList(), goldList())
+           + FormatsText
+           + QStringLiteral("  -h, --help         Yardımı gösterir (KOMUT --help: o komutun yardımı).\n"
+                            "  -v, --version      Sürümü gösterir.\n"
+                            "\n"
+                            "Çıkış durumu: 0 başarılı, 1 bir kaynak başarısız ya da saklanmış kur yok,\n"
+                            "2 kullanım hatası, 3 kur deposu ya da geçmiş kullanılamıyor.\n");
 }
 
-Parsed Parse(const QStringList &args)
+Parsed Parse(const QStringList &args, QDate today)
 {
+    if (!today.isValid())
+        today = QDate::currentDate();
     Parsed parsed;
     Request &r = parsed.request;
 
@@ -199,18 +346,62 @@ Parsed Parse(const QStringList &args)
     const QCommandLineOption amount(QStringLiteral("amount"), QString(), QStringLiteral("miktar"));
     const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("tarih"));
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("tarih"));
-    parser.addOptions({json, csv, help, version, date, source, amount, from, to});
-    // QCommandLineParser takes the first argument as the program's name.
+    const QCommandLineOption alarms(QStringLiteral("alarms"));
+    parser.addOptions({json, csv, help, version, date, source, amount, from, to, alarms});
+    // QCommandLineParser takes the first argument as the program's name. Its own
+    // error texts are English: only which option it was is taken from it.
     if (!parser.parse(QStringList{QStringLiteral("tarvena-cli")} + args)) {
-        parsed.error = QStringLiteral("Geçersiz seçenek: ") + parser.errorText();
+        if (!parser.unknownOptionNames().isEmpty()) {
+            const QString name = parser.unknownOptionNames().constFirst();
+            parsed.error = QStringLiteral("Bilinmeyen seçenek: %1%2. Yardım için: tarvena-cli --help")
+                               .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+        } else {
+            const QRegularExpressionMatch quoted =
+                QRegularExpression(QStringLiteral("'([^']*)'")).match(parser.errorText());
+            parsed.error = quoted.hasMatch()
+                               ? QStringLiteral("%1 seçeneği bir değer ister.").arg(quoted.captured(1))
+                               : QStringLiteral("Seçenekler okunamadı. Yardım için: tarvena-cli --help");
+        }
         return parsed;
     }
-    if (parser.isSet(help)) {
+
+    QStringList words = parser.positionalArguments();
+    const auto commandOf = [](const QString &word) -> std::optional<Command> {
+        static const QList<Command> commands{Command::Update,  Command::Show,     Command::Convert,
+                                             Command::Best,    Command::Fuel,     Command::History,
+                                             Command::Backfill, Command::Alarm,   Command::Help,
+                                             Command::Version};
+        for (const Command c : commands)
+            if (commandName(c) == word.toLower())
+                return c;
+        return std::nullopt;
+    };
+    const std::optional<Command> first = words.isEmpty() ? std::nullopt : commandOf(words.constFirst());
+
+    // "COMMAND --help", "help COMMAND", "--help": a command's help or the general one.
+    const bool helpWord = first == Command::Help;
+    if (parser.isSet(help) || helpWord) {
         r.command = Command::Help;
+        const QStringList rest = helpWord ? words.mid(1) : words.mid(0, 1);
+        if (helpWord && rest.size() > 1) {
+            parsed.error = QStringLiteral("Kullanım: tarvena-cli help [KOMUT]");
+            return parsed;
+        }
+        if (!rest.isEmpty()) {
+            r.helpTopic = commandOf(rest.constFirst());
+            if (!r.helpTopic) {
+                parsed.error = QStringLiteral("Bilinmeyen komut: \"%1\". Yardım için: tarvena-cli --help").arg(rest.constFirst());
+                return parsed;
+            }
+        }
         return parsed;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(version) || first == Command::Version) {
         r.command = Command::Version;
+        if (words.size() > 1) {
+            parsed.error = QStringLiteral("Kullanım: tarvena-cli version");
+            return parsed;
+        }
         return parsed;
     }
     if (parser.isSet(json) && parser.isSet(csv)) {
@@ -219,24 +410,16 @@ Parsed Parse(const QStringList &args)
     }
     r.format = parser.isSet(json) ? Format::Json : parser.isSet(csv) ? Format::Csv : Format::Table;
 
-    QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
         parsed.error = QStringLiteral("Komut eksik. Yardım için: tarvena-cli --help");
         return parsed;
     }
     const QString name = words.takeFirst().toLower();
-    static const QList<Command> commands{Command::Update, Command::Show,    Command::Convert, Command::Best,
-                                         Command::Fuel,   Command::History, Command::Backfill, Command::Help};
-    bool known = false;
-    for (const Command c : commands)
-        if (commandName(c) == name) {
-            r.command = c;
-            known = true;
-        }
-    if (!known) {
+    if (!first) {
         parsed.error = QStringLiteral("Bilinmeyen komut: \"%1\". Yardım için: tarvena-cli --help").arg(name);
         return parsed;
     }
+    r.command = *first;
 
     // Options belong to their commands only.
     const auto refuse = [&](const QCommandLineOption &option, std::initializer_list<Command> allowed) {
@@ -251,8 +434,9 @@ Parsed Parse(const QStringList &args)
     };
     if (refuse(date, {Command::Update}) || refuse(source, {Command::Convert})
         || refuse(amount, {Command::Best}) || refuse(from, {Command::History, Command::Backfill})
-        || refuse(to, {Command::History, Command::Backfill}))
+        || refuse(to, {Command::History, Command::Backfill}) || refuse(alarms, {Command::Update}))
         return parsed;
+    r.checkAlarms = parser.isSet(alarms);
 
     const auto wantWords = [&](qsizetype count, const QString &usage) {
         if (words.size() == count)
@@ -267,9 +451,22 @@ Parsed Parse(const QStringList &args)
             return true;
         const QString text = parser.value(option);
         out = QDate::fromString(text, Qt::ISODate);
-        if (out.isValid() && text.size() == 10)
+        if (!out.isValid() || text.size() != 10) {
+            parsed.error = QStringLiteral("Geçersiz tarih: \"%1\" (YYYY-AA-GG bekleniyor).").arg(text);
+            return false;
+        }
+        return true;
+    };
+    // A bulletin of the future or of before the first one: no server has it, so
+    // no server is asked.
+    const auto bulletinDay = [&](const QDate &day) {
+        if (!day.isValid() || (day <= today && day >= FirstBulletinDate))
             return true;
-        parsed.error = QStringLiteral("Geçersiz tarih: \"%1\" (YYYY-AA-GG bekleniyor).").arg(text);
+        parsed.error = day > today
+                           ? QStringLiteral("%1 henüz gelmedi: gelecekteki bir günün bülteni yok (bugün %2).")
+                                 .arg(day.toString(u"dd.MM.yyyy"), today.toString(u"dd.MM.yyyy"))
+                           : QStringLiteral("%1 için bülten yok: Merkez Bankası bültenleri %2 tarihinde başlar.")
+                                 .arg(day.toString(u"dd.MM.yyyy"), FirstBulletinDate.toString(u"dd.MM.yyyy"));
         return false;
     };
     if (!readDate(from, r.from) || !readDate(to, r.to))
@@ -285,7 +482,7 @@ Parsed Parse(const QStringList &args)
         break;
     case Command::Update:
     case Command::Show:
-        if (!readSources(words, r.sources, parsed.error) || !readDate(date, r.date))
+        if (!readSources(words, r.sources, parsed.error) || !readDate(date, r.date) || !bulletinDay(r.date))
             return parsed;
         break;
     case Command::History: {
@@ -312,6 +509,8 @@ Parsed Parse(const QStringList &args)
             parsed.error = QStringLiteral("backfill için --from ve --to gerekli (YYYY-AA-GG).");
             return parsed;
         }
+        if (!bulletinDay(r.from) || !bulletinDay(r.to))
+            return parsed;
         break;
     case Command::Convert: {
         if (!wantWords(2, QStringLiteral("convert MİKTAR PARA [--source KAYNAK]")))
@@ -356,6 +555,10 @@ Parsed Parse(const QStringList &args)
         }
         break;
     }
+    case Command::Alarm:
+        if (!readAlarm(words, r, parsed.error))
+            return parsed;
+        break;
     case Command::Fuel:
         if (words.isEmpty()) {
             parsed.error = QStringLiteral("Kullanım: tarvena-cli fuel ŞEHİR");

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/alarm/AlarmRules.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -9,7 +11,8 @@
 // What the command line asks for, read from its arguments without doing any of it.
 namespace Cli {
 
-enum class Command { Update, Show, Convert, Best, Fuel, History, Backfill, Help, Version };
+enum class Command { Update, Show, Convert, Best, Fuel, History, Backfill, Alarm, Help, Version };
+enum class AlarmAction { List, Add, Remove };
 enum class Format { Table, Json, Csv };
 
 struct Request
@@ -26,6 +29,11 @@ struct Request
     int row = -1;         // history: the item, as the row of the source's sheet (0..10)
     QDate from;           // history, backfill: first day; invalid for open
     QDate to;             // history, backfill: last day (included); invalid for open
+    std::optional<Command> helpTopic;  // help: the command asked about; none for the general help
+    bool checkAlarms = false;          // update --alarms: the alarm rules checked after storing
+    AlarmAction alarmAction = AlarmAction::List;
+    Alarms::Rule alarmRule;            // alarm add
+    qint64 alarmId = 0;                // alarm remove
 };
 
 struct Parsed
@@ -35,11 +43,17 @@ struct Parsed
     bool ok() const { return error.isEmpty(); }
 };
 
-// args without the program's name.
-Parsed Parse(const QStringList &args);
+// The first day of the central bank's bulletins on its server: what lies before it,
+// or after today, is asked of no one.
+inline const QDate FirstBulletinDate{1996, 4, 16};
 
-// The help text (Turkish), and the version line.
+// args without the program's name; today (invalid: the system's date) bounds the
+// bulletin dates that may be asked for.
+Parsed Parse(const QStringList &args, QDate today = {});
+
+// The help text (Turkish), one command's help, and the version line.
 QString HelpText();
+QString HelpText(Command command);
 QString VersionText();
 
 // The currency of a code ("USD", "eur", "TL", "TRY"); 0 the lira, 1..11 the rows of

@@ -10,6 +10,7 @@
 #include "core/store/RateStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QLibrary>
 #include <QJsonObject>
@@ -55,37 +56,63 @@ int show(const Request &request, const Environment &environment, QTextStream &ou
     if (!read)
         return StoreUnusable;
     const RateStoreSnapshot &store = *read;
-    const bool csv = request.format == Format::Csv;
-    Table table({QStringLiteral("Kaynak"), QStringLiteral("Cins"), QStringLiteral("Alış"), QStringLiteral("Satış"),
-                 QStringLiteral("Güncelleme")},
+    QList<int> never;
+    Table table({QStringLiteral("Kaynak"), QStringLiteral("Cins"), QStringLiteral("Alış (TL)"),
+                 QStringLiteral("Satış (TL)"), QStringLiteral("Güncelleme")},
                 {false, false, true, true, false});
     QJsonArray sources;
     for (const int index : request.sources) {
         const Sources::Source &source = Sources::At(index);
-        const QString date = store.ReadString(source.stampSection, u"Tarih");
-        const QString time = store.ReadString(source.stampSection, u"Saat");
-        const QDateTime stamp = stampOf(date, time);
-        const QString stampText = csv ? (stamp.isValid() ? stamp.toString(Qt::ISODate) : QString())
-                                      : (date.isEmpty() ? QStringLiteral("hiç güncellenmedi") : date + u' ' + time);
+        const QDateTime stamp = stampOf(store.ReadString(source.stampSection, u"Tarih"),
+                                        store.ReadString(source.stampSection, u"Saat"));
+        // The central bank's figures are those of a bulletin, and its date is theirs.
+        const bool bulletin = source.kind == Sources::PageKind::Bulletin;
+        const QString when = !bulletin ? stampText(stamp)
+                             : request.format == Format::Csv ? dateText(stamp.date())
+                                                             : dateText(stamp.date()) + QStringLiteral(" bülteni");
+        bool any = false;
         QJsonArray items;
+        QList<QStringList> rows;
         for (int row = 0; row < Sources::RowCount; ++row) {
             const QStringView key = Sources::ItemKey(index, row);
             const QString buy = store.ReadString(source.buySection(), key).trimmed();
             const QString sell = store.ReadString(source.sellSection(), key).trimmed();
-            table.addRow({source.caption.toString(), itemName(index, row), csv ? buy : turkishFigure(buy),
-                          csv ? sell : turkishFigure(sell), row == 0 || csv ? stampText : QString()});
+            any = any || !buy.isEmpty() || !sell.isEmpty();
+            rows.append({source.caption.toString(), itemName(index, row), turkishFigure(buy), turkishFigure(sell),
+                         row == 0 || request.format == Format::Csv ? when : QString()});
             items.append(QJsonObject{{QStringLiteral("item"), itemCode(index, row)},
                                      {QStringLiteral("name"), itemName(index, row)},
                                      {QStringLiteral("buy"), number(buy)},
                                      {QStringLiteral("sell"), number(sell)}});
         }
-        sources.append(QJsonObject{{QStringLiteral("source"), source.id.toString()},
-                                   {QStringLiteral("name"), source.caption.toString()},
-                                   {QStringLiteral("stamp"), isoOrNull(stamp)},
-                                   {QStringLiteral("items"), items}});
+        // No figures, no answer: a source never updated is named, not shown empty.
+        if (!any) {
+            never << index;
+            continue;
+        }
+        for (QStringList &row : rows)
+            table.addRow(std::move(row));
+        QJsonObject entry{{QStringLiteral("source"), source.id.toString()},
+                          {QStringLiteral("name"), source.caption.toString()},
+                          {QStringLiteral("stamp"), isoOrNull(stamp)},
+                          {QStringLiteral("items"), items}};
+        if (bulletin)
+            entry.insert(QStringLiteral("bulletinDate"),
+                         stamp.isValid() ? QJsonValue(stamp.date().toString(Qt::ISODate)) : QJsonValue());
+        sources.append(entry);
     }
-    Print(out, request.format, table, QJsonObject{{QStringLiteral("sources"), sources}});
-    return Success;
+    if (!table.isEmpty() || request.format == Format::Json)
+        Print(out, request.format, table, QJsonObject{{QStringLiteral("sources"), sources}});
+    if (never.isEmpty())
+        return Success;
+    if (never.size() == request.sources.size() && never.size() > 1) {
+        err << QStringLiteral("Saklanmış kur yok: önce \"tarvena-cli update\" çalıştırın.\n");
+    } else {
+        for (const int index : never)
+            err << QStringLiteral("%1: hiç güncellenmedi; önce \"tarvena-cli update %2\" çalıştırın.\n")
+                       .arg(Sources::At(index).caption, Sources::At(index).id);
+    }
+    return SourceFailed;
 }
 
 // ---- convert -------------------------------------------------------------------
@@ -97,9 +124,8 @@ int convert(const Request &request, const Environment &environment, QTextStream 
         return StoreUnusable;
     const RateStoreSnapshot &store = *read;
     const Sources::Source &source = Sources::At(request.source);
-    // The calculator's figures: the stored buy rates, its defaults where none is
-    // stored. A sum from defaults alone, or at a default rate of the asked currency,
-    // would look like an answer and is none.
+    // The calculator's arithmetic at the stored buy rates only: a result at one of
+    // its built-in default rates would look like an answer and is none.
     const auto stored = [&](int currency) {
         const char16_t *key = CrossRates::Currencies[std::size_t(currency)].key;
         return !key || !store.ReadString(source.buySection(), QStringView(key)).isEmpty();
@@ -120,14 +146,13 @@ int convert(const Request &request, const Environment &environment, QTextStream 
     QJsonArray results;
     for (int i = 0; i < CrossRates::CurrencyCount; ++i) {
         const long double rate = rates[std::size_t(i)];
-        const bool known = rate != 0;
+        // A currency this source has no stored figure of is left empty, not
+        // computed from a built-in rate.
+        const bool known = rate != 0 && stored(i);
         const long double value = known ? lira / rate : 0;
         const QString code = CodeOfCurrency(i);
-        if (request.format == Format::Csv)
-            table.addRow({code, known ? QString::number(double(value), 'f', 4) : QString()});
-        else
-            table.addRow({code + QStringLiteral("  ") + CurrencyNames[i],
-                          known ? CrossRates::FormatPattern(value, 4, u',', u'.') : QString()});
+        table.addRow({request.format == Format::Csv ? code : code + QStringLiteral("  ") + CurrencyNames[i],
+                      known ? amountText(value, 4, request.format) : QString()});
         results.append(QJsonObject{{QStringLiteral("currency"), code},
                                    {QStringLiteral("name"), CurrencyNames[i]},
                                    {QStringLiteral("amount"), known ? QJsonValue(double(value)) : QJsonValue()}});
@@ -138,7 +163,7 @@ int convert(const Request &request, const Environment &environment, QTextStream 
                       {QStringLiteral("currency"), CodeOfCurrency(request.currency)},
                       {QStringLiteral("results"), results}},
           QStringLiteral("%1 %2, %3 kurlarıyla:")
-              .arg(CrossRates::FormatPattern(request.amount, 4, u',', u'.'), CodeOfCurrency(request.currency),
+              .arg(amountText(request.amount, 4, Format::Table), CodeOfCurrency(request.currency),
                    source.caption));
     return Success;
 }
@@ -152,24 +177,32 @@ int best(const Request &request, const Environment &environment, QTextStream &ou
         return StoreUnusable;
     const int row = request.currency - 1;
     const QDate today = environment.today.isValid() ? environment.today : QDate::currentDate();
+    const Compare::StoredQuotes quotes = Compare::ReadQuotes(*read, row);
     const Compare::Result comparison =
-        Compare::Compare(Compare::ReadQuotes(*read, row), row, std::optional<double>(request.amount), today);
+        Compare::Compare(quotes, row, std::optional<double>(request.amount), today);
     if (comparison.cheapestIds.isEmpty() && comparison.dearestIds.isEmpty()) {
         err << QStringLiteral("Saklanmış %1 kuru yok: önce \"tarvena-cli update\" çalıştırın.\n")
                    .arg(CodeOfCurrency(request.currency));
         return SourceFailed;
     }
-    const bool csv = request.format == Format::Csv;
-    const auto figure = [csv](const std::optional<double> &v, int decimals = -1) {
-        if (!v)
-            return QString();
-        const QString t = decimals < 0 ? QString::number(*v, 'g', 15) : QString::number(*v, 'f', decimals);
-        return csv ? t : turkishFigure(t);
+    const Format format = request.format;
+    // Rates with every stored digit, as the window shows them; amounts as its calculator.
+    const auto rate = [&](const std::optional<double> &v, const QString &stored) {
+        return v ? turkishFigure(stored) : QString();
     };
-    QStringList headers{QStringLiteral("Kaynak"), QStringLiteral("Alış"), QStringLiteral("Satış")};
+    const auto amount = [&](const std::optional<double> &v) {
+        return v ? amountText(*v, 2, format) : QString();
+    };
+    const auto storedOf = [&](const std::optional<double> &value, bool buy) {
+        for (const Compare::Row &q : comparison.rows)
+            if (!q.reference && q.buy && q.sell && (buy ? *q.buy : *q.sell) == value)
+                return turkishFigure(buy ? quotes[std::size_t(q.source)].buy : quotes[std::size_t(q.source)].sell);
+        return QString();
+    };
+    QStringList headers{QStringLiteral("Kaynak"), QStringLiteral("Alış (TL)"), QStringLiteral("Satış (TL)")};
     QList<bool> right{false, true, true};
     if (request.amountGiven) {
-        headers << QStringLiteral("Maliyet") << QStringLiteral("Fark");
+        headers << QStringLiteral("Maliyet (TL)") << QStringLiteral("Fark (TL)");
         right << true << true;
     }
     headers << QStringLiteral("Güncelleme") << QStringLiteral("En iyi");
@@ -187,12 +220,12 @@ int best(const Request &request, const Environment &environment, QTextStream &ou
             marks << QStringLiteral("en iyi satış");
         if (q.old)
             marks << QStringLiteral("eski");
-        QStringList cells{source.caption.toString(), figure(q.buy), figure(q.sell)};
+        const Compare::StoredQuote &stored = quotes[std::size_t(q.source)];
+        QStringList cells{source.caption.toString(), rate(q.buy, stored.buy), rate(q.sell, stored.sell)};
         if (request.amountGiven)
-            cells << figure(q.cost, 2) << figure(q.overBest, 2);
-        cells << (csv ? (q.stamp.isValid() ? q.stamp.toString(Qt::ISODate) : QString())
-                      : (q.stamp.isValid() ? QLocale().toString(q.stamp, QLocale::ShortFormat)
-                                           : QStringLiteral("hiç güncellenmedi")))
+            cells << amount(q.cost) << amount(q.overBest);
+        cells << (q.stamp.isValid() ? stampText(q.stamp)
+                                    : format == Format::Csv ? QString() : QStringLiteral("hiç güncellenmedi"))
               << marks.join(QStringLiteral(", "));
         table.addRow(cells);
         QJsonObject entry{{QStringLiteral("source"), source.id.toString()},
@@ -216,8 +249,9 @@ int best(const Request &request, const Environment &environment, QTextStream &ou
         doc.insert(QStringLiteral("amount"), request.amount);
     Print(out, request.format, table, doc,
           CodeOfCurrency(request.currency) + QStringLiteral(": en ucuz alış ")
-              + (comparison.cheapestIds.isEmpty() ? QStringLiteral("yok") : figure(comparison.lowestSell)) + QStringLiteral(", en iyi satış ")
-              + (comparison.dearestIds.isEmpty() ? QStringLiteral("yok") : figure(comparison.highestBuy)));
+              + (comparison.cheapestIds.isEmpty() ? QStringLiteral("yok") : storedOf(comparison.lowestSell, false))
+              + QStringLiteral(", en iyi satış ")
+              + (comparison.dearestIds.isEmpty() ? QStringLiteral("yok") : storedOf(comparison.highestBuy, true)));
     return Success;
 }
 
@@ -240,7 +274,7 @@ int Run(const Request &request, const Environment &environment, QTextStream &out
 {
     switch (request.command) {
     case Command::Help:
-        out << HelpText();
+        out << (request.helpTopic ? HelpText(*request.helpTopic) : HelpText());
         return Success;
     case Command::Version:
         out << VersionText() << '\n';
@@ -255,21 +289,24 @@ int Run(const Request &request, const Environment &environment, QTextStream &out
     case Command::Fuel:
     case Command::History:
     case Command::Backfill:
+    case Command::Alarm:
         break;
     }
     // The commands that go out to the network or to the history live in a module
     // of their own, so that the others start without loading what those need.
     OnlineRunner online = onlineRunner();
     if (!online) {
-        QString error;
         const QString dir = QCoreApplication::applicationDirPath();
-        for (const QString &candidate : {dir + QStringLiteral("/" TARVENA_ONLINE_MODULE),
-                                         dir + QStringLiteral("/" TARVENA_ONLINE_MODULE_INSTALLED)}) {
-            if ((online = LoadOnlineModule(candidate, &error)))
+        const QStringList candidates{QDir::cleanPath(dir + QStringLiteral("/" TARVENA_ONLINE_MODULE)),
+                                     QDir::cleanPath(dir + QStringLiteral("/" TARVENA_ONLINE_MODULE_INSTALLED))};
+        for (const QString &candidate : candidates) {
+            if ((online = LoadOnlineModule(candidate, nullptr)))
                 break;
         }
+        // The loader's own reason is English: where it was looked for says enough.
         if (!online) {
-            err << QStringLiteral("Programın bir parçası yüklenemedi (%1).\n").arg(error);
+            err << QStringLiteral("Programın ağ ve geçmiş komutlarını taşıyan parçası yüklenemedi (aranan yerler: %1).\n")
+                       .arg(candidates.join(QStringLiteral(", ")));
             return StoreUnusable;
         }
         SetOnlineRunner(online);
@@ -295,7 +332,7 @@ OnlineRunner LoadOnlineModule(const QString &path, QString *error)
 
 int Main(const QStringList &args, const Environment &environment, QTextStream &out, QTextStream &err)
 {
-    const Parsed parsed = Parse(args);
+    const Parsed parsed = Parse(args, environment.today);
     if (!parsed.ok()) {
         err << parsed.error << '\n';
         return UsageError;

@@ -5,12 +5,15 @@
 #include <QString>
 #include <QTextStream>
 
+#include <functional>
+
 // The commands of tarvena-cli on the core: the same runs, store and arithmetic as
 // the window, printed instead of shown.
 namespace Cli {
 
 // StoreUnusable: the rate store, or for history and backfill the history.
-enum ExitStatus { Success = 0, SourceFailed = 1, UsageError = 2, StoreUnusable = 3 };
+// Interrupted: Ctrl+C, as shells count it (128 + SIGINT).
+enum ExitStatus { Success = 0, SourceFailed = 1, UsageError = 2, StoreUnusable = 3, Interrupted = 130 };
 
 // The program's hosts and time-outs, and what the command line adds to them.
 struct Environment : ::Environment
@@ -18,7 +21,11 @@ struct Environment : ::Environment
     QString storePath;  // empty: Kurlar.INI in the program's temporary folder
     QString historyPath;  // empty: History::DefaultPath()
     bool progress = false;  // a progress line on the error stream during updates
+    bool escapes = false;   // the error stream is a terminal that takes escape sequences
     QDate today;        // empty: the system's date
+    // Shows a fired alarm on the desktop; false when nobody took it. Empty: the
+    // desktop's notification service (SendDesktopNotification).
+    std::function<bool(const QString &summary, const QString &body)> notify;
 };
 
 // The hosts compiled into the program, the store in the temporary folder.

@@ -1,6 +1,8 @@
 #include "cli/Common.h"
 
+#include "core/calc/CrossRates.h"
 #include "core/compare/Comparison.h"
+#include "core/csv/PeopleCsv.h"
 #include "core/sources/Sources.h"
 #include "core/store/NumberSyntax.h"
 #include "core/store/RateStore.h"
@@ -44,9 +46,7 @@ QJsonValue number(const QString &text)
 // Figures as the table shows them to a Turkish reader: decimal comma.
 QString turkishFigure(const QString &text)
 {
-    QString t = text;
-    t.replace(u'.', u',');
-    return t;
+    return PeopleCsv::Figure(text);
 }
 
 QString outcomeKey(RunOutcome outcome)
@@ -71,7 +71,7 @@ QString outcomeText(const UpdateResult &result)
     switch (result.outcome) {
     case RunOutcome::Stored: return QStringLiteral("güncellendi");
     case RunOutcome::NoBulletin:
-        return QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı ! (%1)").arg(QLocale().toString(result.bulletinDate, QLocale::ShortFormat));
+        return QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı ! (%1)").arg(dateText(result.bulletinDate));
     case RunOutcome::NoRates: return QStringLiteral("Kur bilgisi yok");
     case RunOutcome::Read: return QStringLiteral("okundu");
     case RunOutcome::Stopped: return QStringLiteral("durduruldu");
@@ -92,7 +92,55 @@ QDateTime stampOf(const QString &date, const QString &time)
 
 QJsonValue isoOrNull(const QDateTime &stamp)
 {
-    return stamp.isValid() ? QJsonValue(stamp.toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null);
+    if (!stamp.isValid())
+        return QJsonValue(QJsonValue::Null);
+    // A local time says nothing of its offset in ISO form; one with a fixed offset does.
+    const QDateTime local = stamp.toLocalTime();
+    QString text = QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, local.offsetFromUtc()).toString(Qt::ISODate);
+    if (text.endsWith(u'Z')) {
+        text.chop(1);
+        text += QStringLiteral("+00:00");
+    }
+    return text;
+}
+
+QString dateText(QDate date)
+{
+    return PeopleCsv::Date(date);
+}
+
+QString stampText(const QDateTime &stamp)
+{
+    return PeopleCsv::Stamp(stamp);
+}
+
+QString amountText(long double value, int decimals, Format format)
+{
+    QString text = CrossRates::FormatPattern(value, decimals, u',', u'.');
+    if (format == Format::Csv)
+        text.remove(u'.');
+    return text;
+}
+
+void Progress::show(const QString &text)
+{
+    if (!m_shown)
+        return;
+    if (m_escapes) {
+        m_err << u'\r' << text << QStringLiteral("\x1b[K") << Qt::flush;
+        return;
+    }
+    // Blanks over what the previous line left.
+    m_err << u'\r' << text.leftJustified(m_width) << Qt::flush;
+    m_width = qMax(m_width, text.size());
+}
+
+void Progress::clear()
+{
+    if (!m_shown)
+        return;
+    m_err << (m_escapes ? QStringLiteral("\r\x1b[K") : u'\r' + QString(m_width, u' ') + u'\r') << Qt::flush;
+    m_shown = false;
 }
 
 void storeError(QTextStream &err, const std::exception &e)

@@ -6,9 +6,13 @@
 #include "core/fuel/FuelFeed.h"
 #include "core/history/Backfill.h"
 #include "core/history/History.h"
+#include "core/net/FailureWords.h"
 #include "core/net/HttpClient.h"
+#include "core/notify/DesktopNotification.h"
 #include "core/sources/Sources.h"
 #include "core/store/NumberSyntax.h"
+#include "core/store/RateStore.h"
+#include "core/update/StopFlag.h"
 #include "core/update/UpdateService.h"
 
 #include <QJsonArray>
@@ -26,6 +30,117 @@ namespace Cli {
 namespace {
 
 using namespace Common;
+
+// ---- alarms --------------------------------------------------------------------
+
+void historyUnusable(QTextStream &err, History &history)
+{
+    const QString notice = history.takeNotice();
+    err << (notice.isEmpty() ? QStringLiteral("Geçmiş kullanılamıyor: ") + history.status().reason : notice) << '\n';
+}
+
+
+QString sourceName(int source)
+{
+    return source == Alarms::AnySource ? QStringLiteral("herhangi bir kaynak") : Sources::At(source).caption.toString();
+}
+
+// After a stored run: the rules checked against the store, each firing sent to the
+// desktop, or written when nobody takes it. False when the history cannot be used.
+bool checkAlarms(const Environment &environment, const QString &storePath, QDate today, QJsonArray &fired,
+                 QStringList &lines, QTextStream &err)
+{
+    History history(environment.historyPath);
+    const std::optional<QList<Alarms::Firing>> firings =
+        history.CheckAlarms(RateStore(storePath).Snapshot(), today, QDateTime::currentDateTime());
+    if (!firings) {
+        historyUnusable(err, history);
+        return false;
+    }
+    for (const Alarms::Firing &firing : *firings) {
+        const QString text = Alarms::Announce(firing);
+        const QString summary = QStringLiteral("Tarvena alarmı");
+        const bool notified = environment.notify ? environment.notify(summary, text)
+                                                 : SendDesktopNotification(summary, text);
+        if (!notified)
+            lines.append(QStringLiteral("Alarm: ") + text);
+        fired.append(QJsonObject{{QStringLiteral("rule"), firing.rule.id},
+                                 {QStringLiteral("source"), Sources::At(firing.figure.source).id.toString()},
+                                 {QStringLiteral("figure"), firing.figure.value},
+                                 {QStringLiteral("stamp"), isoOrNull(firing.figure.stamp)},
+                                 {QStringLiteral("text"), text},
+                                 {QStringLiteral("notified"), notified}});
+    }
+    return true;
+}
+
+int alarm(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
+{
+    History history(environment.historyPath);
+    switch (request.alarmAction) {
+    case AlarmAction::Add: {
+        const std::optional<qint64> id = history.SaveAlarmRule(request.alarmRule);
+        if (!id) {
+            historyUnusable(err, history);
+            return StoreUnusable;
+        }
+        Alarms::Rule rule = request.alarmRule;
+        rule.id = *id;
+        out << QStringLiteral("Alarm %1 kuruldu: %2\n").arg(*id).arg(Alarms::Describe(rule));
+        return Success;
+    }
+    case AlarmAction::Remove:
+        if (history.RemoveAlarmRule(request.alarmId)) {
+            out << QStringLiteral("Alarm %1 silindi.\n").arg(request.alarmId);
+            return Success;
+        }
+        if (history.status().paused) {
+            historyUnusable(err, history);
+            return StoreUnusable;
+        }
+        err << QStringLiteral("%1 numaralı alarm yok.\n").arg(request.alarmId);
+        return SourceFailed;
+    case AlarmAction::List:
+        break;
+    }
+    const std::optional<QList<Alarms::Rule>> rules = history.AlarmRules();
+    if (!rules) {
+        historyUnusable(err, history);
+        return StoreUnusable;
+    }
+    Table table({QStringLiteral("No"), QStringLiteral("Kaynak"), QStringLiteral("Cins"), QStringLiteral("Taraf"),
+                 QStringLiteral("Koşul"), QStringLiteral("Değer"), QStringLiteral("Durum")},
+                {true, false, false, false, false, true, false});
+    QJsonArray list;
+    for (const Alarms::Rule &rule : *rules) {
+        const int itemSource = rule.source == Alarms::AnySource ? 1 : rule.source;
+        const bool buy = rule.side == Alarms::Side::Buy;
+        const QString condition = rule.condition == Alarms::Condition::Below   ? QStringLiteral("altına")
+                                  : rule.condition == Alarms::Condition::Above ? QStringLiteral("üstüne")
+                                                                               : QStringLiteral("değişim (%)");
+        const QString state = !rule.enabled ? QStringLiteral("kapalı")
+                              : rule.fired  ? QStringLiteral("çaldı")
+                                            : QStringLiteral("kurulu");
+        const QString level = turkishFigure(QString::number(rule.level, 'g', 15));
+        table.addRow({QString::number(rule.id), sourceName(rule.source), itemName(itemSource, rule.row),
+                      buy ? QStringLiteral("alış") : QStringLiteral("satış"), condition, level, state});
+        list.append(QJsonObject{
+            {QStringLiteral("id"), rule.id},
+            {QStringLiteral("source"), rule.source == Alarms::AnySource ? QStringLiteral("any")
+                                                                         : Sources::At(rule.source).id.toString()},
+            {QStringLiteral("item"), itemCode(itemSource, rule.row)},
+            {QStringLiteral("side"), buy ? QStringLiteral("buy") : QStringLiteral("sell")},
+            {QStringLiteral("condition"), rule.condition == Alarms::Condition::Below   ? QStringLiteral("below")
+                                          : rule.condition == Alarms::Condition::Above ? QStringLiteral("above")
+                                                                                       : QStringLiteral("changesBy")},
+            {QStringLiteral("level"), rule.level},
+            {QStringLiteral("enabled"), rule.enabled},
+            {QStringLiteral("fired"), rule.fired}});
+    }
+    Print(out, request.format, table, QJsonObject{{QStringLiteral("alarms"), list}}, {},
+          QStringLiteral("Alarm yok. Kurmak için: tarvena-cli alarm add any USD satış altına 50\n"));
+    return Success;
+}
 
 // ---- update --------------------------------------------------------------------
 
@@ -47,7 +162,8 @@ int update(const Request &request, const Environment &environment, QTextStream &
     settings.historyPath = environment.historyPath;
     UpdateService service(settings);
 
-    // Every source on a thread of its own, as the window runs them.
+    // Every source on a thread of its own, as the window runs them. The bulletin of
+    // a Saturday or Sunday is known to be missing without asking the server.
     const qsizetype count = request.sources.size();
     QList<UpdateService::Report> reports(count);
     std::vector<std::unique_ptr<QThread>> threads;
@@ -55,21 +171,31 @@ int update(const Request &request, const Environment &environment, QTextStream &
     for (qsizetype i = 0; i < count; ++i) {
         const int source = request.sources[i];
         UpdateService::Report *slot = &reports[i];
+        if (Sources::At(source).kind == Sources::PageKind::Bulletin && bulletin.dayOfWeek() > 5) {
+            slot->result.source = source;
+            slot->result.outcome = RunOutcome::NoBulletin;
+            slot->result.bulletinDate = bulletin;
+            threads.emplace_back();
+            continue;
+        }
         threads.emplace_back(QThread::create([&service, source, bulletin, started, slot] {
             *slot = service.Run(source, bulletin, started);
         }));
         threads.back()->start();
     }
     QStringList notices;
-    for (qsizetype i = 0; i < count; ++i) {
-        threads[std::size_t(i)]->wait();
-        if (environment.progress) {
-            err << QStringLiteral("\r%1/%2 %3").arg(i + 1).arg(count).arg(Sources::At(request.sources[i]).caption)
-                << QStringLiteral("\x1b[K") << Qt::flush;
+    {
+        Progress progress(err, environment.progress, environment.escapes);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (threads[std::size_t(i)])
+                threads[std::size_t(i)]->wait();
+            progress.show(QStringLiteral("%1/%2 %3").arg(i + 1).arg(count).arg(Sources::At(request.sources[i]).caption));
         }
     }
-    if (environment.progress)
-        err << QStringLiteral("\r\x1b[K") << Qt::flush;
+    if (StopFlag) {
+        err << QStringLiteral("Durduruldu; yarıda kalan kaynakların saklanan kurları değişmedi.\n");
+        return Interrupted;
+    }
     // A history that cannot be written is said once, however many runs met it.
     for (const UpdateService::Report &report : reports)
         if (!report.historyNotice.isEmpty() && !notices.contains(report.historyNotice))
@@ -82,8 +208,8 @@ int update(const Request &request, const Environment &environment, QTextStream &
         results.append(report.result);
 
     int status = Success;
-    Table table({QStringLiteral("Kaynak"), QStringLiteral("Cins"), QStringLiteral("Alış"), QStringLiteral("Satış"),
-                 QStringLiteral("Değişim")},
+    Table table({QStringLiteral("Kaynak"), QStringLiteral("Cins"), QStringLiteral("Alış (TL)"),
+                 QStringLiteral("Satış (TL)"), QStringLiteral("Değişim")},
                 {false, false, true, true, false});
     QJsonArray sources;
     for (const UpdateResult &result : results) {
@@ -98,10 +224,8 @@ int update(const Request &request, const Environment &environment, QTextStream &
         QJsonArray items;
         for (int row = 0; row < Sources::RowCount && result.stored(); ++row) {
             const RowFigures &f = result.rows[std::size_t(row)];
-            table.addRow({source.caption.toString(), itemName(result.source, row),
-                          request.format == Format::Csv ? f.buy : turkishFigure(f.buy),
-                          request.format == Format::Csv ? f.sell : turkishFigure(f.sell),
-                          request.format == Format::Csv ? TrendKey(f.trend) : TrendWord(f.trend)});
+            table.addRow({source.caption.toString(), itemName(result.source, row), turkishFigure(f.buy),
+                          turkishFigure(f.sell), TrendWord(f.trend)});
             items.append(QJsonObject{{QStringLiteral("item"), itemCode(result.source, row)},
                                      {QStringLiteral("name"), itemName(result.source, row)},
                                      {QStringLiteral("buy"), number(f.buy)},
@@ -119,10 +243,27 @@ int update(const Request &request, const Environment &environment, QTextStream &
                           {QStringLiteral("items"), items}};
         if (!result.stored())
             entry.insert(QStringLiteral("error"), outcomeText(result));
+        if (source.kind == Sources::PageKind::Bulletin)
+            entry.insert(QStringLiteral("bulletinDate"), bulletin.toString(Qt::ISODate));
         sources.append(entry);
     }
 
-    Print(out, request.format, table, QJsonObject{{QStringLiteral("sources"), sources}});
+    QJsonObject document{{QStringLiteral("sources"), sources}};
+    if (request.checkAlarms) {
+        const bool anyStored = std::any_of(results.cbegin(), results.cend(),
+                                           [](const UpdateResult &r) { return r.stored(); });
+        QJsonArray fired;
+        QStringList lines;
+        if (anyStored && !checkAlarms(environment, storePath, today, fired, lines, err) && status == Success)
+            status = StoreUnusable;
+        document.insert(QStringLiteral("alarms"), fired);
+        Print(out, request.format, table, document);
+        if (request.format == Format::Table)
+            for (const QString &line : lines)
+                out << line << '\n';
+        return status;
+    }
+    Print(out, request.format, table, document);
     return status;
 }
 
@@ -137,6 +278,9 @@ int fuel(const Request &request, const Environment &environment, QTextStream &ou
     try {
         HttpClient client(environment.httpTimeoutMs);
         xml = client.Get(environment.fuelHost, path);
+    } catch (const HttpError &e) {
+        err << city.text << QStringLiteral(": akaryakıt fiyatları indirilemedi (%1).\n").arg(DownloadFailureWords(e));
+        return SourceFailed;
     } catch (const std::exception &) {
         err << city.text << QStringLiteral(": akaryakıt fiyatları indirilemedi.\n");
         return SourceFailed;
@@ -146,14 +290,15 @@ int fuel(const Request &request, const Environment &environment, QTextStream &ou
         err << city.text << QStringLiteral(": akaryakıt fiyatları okunamadı (") << feed.error << ")\n";
         return SourceFailed;
     }
-    Table table({QStringLiteral("Cinsi"), QStringLiteral("Fiyat  (Litre)")}, {false, true});
+    // "43,12 TL" in the feed: the number alone in the cell, the unit in the header.
+    Table table({QStringLiteral("Cinsi"), QStringLiteral("Fiyat (TL/Litre)")}, {false, true});
     QJsonArray prices;
     for (const FuelRow &row : feed.rows) {
-        table.addRow({row.title, row.description});
-        // "43,12 TL": the number before the unit, Turkish decimal comma.
         QString digits = row.description;
         digits.remove(QStringLiteral("TL")).replace(u',', u'.');
-        const std::optional<double> value = ParseNumber(digits.trimmed(), u'.');
+        digits = digits.trimmed();
+        const std::optional<double> value = ParseNumber(digits, u'.');
+        table.addRow({row.title, value ? turkishFigure(digits) : row.description});
         prices.append(QJsonObject{{QStringLiteral("kind"), row.title},
                                   {QStringLiteral("text"), row.description},
                                   {QStringLiteral("price"), value ? QJsonValue(*value) : QJsonValue()}});
@@ -166,22 +311,7 @@ int fuel(const Request &request, const Environment &environment, QTextStream &ou
 
 // ---- history -------------------------------------------------------------------
 
-void historyUnusable(QTextStream &err, History &history)
-{
-    const QString notice = history.takeNotice();
-    err << (notice.isEmpty() ? QStringLiteral("Geçmiş kullanılamıyor: ") + history.status().reason : notice) << '\n';
-}
 
-// A stamp as people here read it: local time, day first.
-QString localStamp(const QDateTime &stamp)
-{
-    return stamp.toLocalTime().toString(u"dd.MM.yyyy HH:mm:ss");
-}
-
-QString isoLocal(const QDateTime &stamp)
-{
-    return stamp.toLocalTime().toString(Qt::ISODate);
-}
 
 int history(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
 {
@@ -198,15 +328,14 @@ int history(const Request &request, const Environment &environment, QTextStream 
         err << notice << '\n';
 
     const Sources::Source &source = Sources::At(request.source);
-    const bool csv = request.format == Format::Csv;
-    Table table({QStringLiteral("Tarih"), QStringLiteral("Alış"), QStringLiteral("Satış"), QStringLiteral("Alındı")},
+    Table table({QStringLiteral("Tarih"), QStringLiteral("Alış (TL)"), QStringLiteral("Satış (TL)"),
+                 QStringLiteral("Alındı")},
                 {false, true, true, false});
     QJsonArray points;
     for (const History::Point &p : *series) {
-        table.addRow({csv ? isoLocal(p.stamp) : localStamp(p.stamp), csv ? p.buy : turkishFigure(p.buy),
-                      csv ? p.sell : turkishFigure(p.sell), csv ? isoLocal(p.fetched) : localStamp(p.fetched)});
-        points.append(QJsonObject{{QStringLiteral("stamp"), isoLocal(p.stamp)},
-                                  {QStringLiteral("fetched"), isoLocal(p.fetched)},
+        table.addRow({stampText(p.stamp), turkishFigure(p.buy), turkishFigure(p.sell), stampText(p.fetched)});
+        points.append(QJsonObject{{QStringLiteral("stamp"), isoOrNull(p.stamp)},
+                                  {QStringLiteral("fetched"), isoOrNull(p.fetched)},
                                   {QStringLiteral("buy"), number(p.buy)},
                                   {QStringLiteral("sell"), number(p.sell)}});
     }
@@ -241,17 +370,20 @@ int backfill(const Request &request, const Environment &environment, QTextStream
     UpdateService service(settings);
     BackfillContext context;
     context.service = &service;
-    if (environment.progress)
-        context.progress = [&err](const BackfillProgress &p) {
-            err << QStringLiteral("\r%1/%2 %3").arg(p.done).arg(p.total).arg(QLocale().toString(p.date, QLocale::ShortFormat))
-                << QStringLiteral("\x1b[K") << Qt::flush;
-        };
+    context.cancel = &StopFlag;
+    std::optional<Progress> progress(std::in_place, err, environment.progress, environment.escapes);
+    context.progress = [&progress](const BackfillProgress &p) {
+        progress->show(QStringLiteral("%1/%2 %3").arg(p.done).arg(p.total).arg(dateText(p.date)));
+    };
     const BackfillResult result = Backfill(history, request.from, request.to, context);
-    if (environment.progress)
-        err << QStringLiteral("\r\x1b[K") << Qt::flush;
+    progress.reset();
+    if (StopFlag) {
+        err << QStringLiteral("Durduruldu; o güne kadar eklenen bültenler geçmişte kaldı.\n");
+        return Interrupted;
+    }
 
     int status = Success;
-    const QString day = QLocale().toString(result.failedDate, QLocale::ShortFormat);
+    const QString day = dateText(result.failedDate);
     switch (result.end) {
     case BackfillResult::End::HistoryUnusable:
         historyUnusable(err, history);
@@ -319,6 +451,8 @@ int RunOnline(const Request &request, const Environment &environment, QTextStrea
         return history(request, environment, out, err);
     case Command::Backfill:
         return backfill(request, environment, out, err);
+    case Command::Alarm:
+        return alarm(request, environment, out, err);
     default:
         return UsageError;
     }

@@ -1,5 +1,7 @@
 #include "cli/Output.h"
 
+#include "core/csv/PeopleCsv.h"
+
 namespace Cli {
 
 Table::Table(QStringList headers, QList<bool> rightAligned)
@@ -46,22 +48,10 @@ void Table::writeAligned(QTextStream &out) const
 
 void Table::writeCsv(QTextStream &out) const
 {
-    const auto cell = [](const QString &text) {
-        if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-            return text;
-        QString quoted = text;
-        quoted.replace(u'"', QStringLiteral("\"\""));
-        return u'"' + quoted + u'"';
-    };
-    const auto line = [&](const QStringList &cells) {
-        QStringList escaped;
-        for (const QString &c : cells)
-            escaped.append(cell(c));
-        out << escaped.join(u',') << "\r\n";
-    };
-    line(m_headers);
+    // The byte order mark as a character: the stream writes it in UTF-8.
+    out << QChar(0xFEFF) << PeopleCsv::Line(m_headers);
     for (const QStringList &row : m_rows)
-        line(row);
+        out << PeopleCsv::Line(row);
 }
 
 void WriteJson(QTextStream &out, const QJsonDocument &document)

@@ -8,8 +8,9 @@
 #include <QStringList>
 #include <QTextStream>
 
-// What a command prints: a table that is written aligned for people or as CSV
-// for programs; JSON is built by the commands themselves.
+// What a command prints: a table that is written aligned for a terminal or as CSV
+// for a spreadsheet (core/csv/PeopleCsv.h); JSON, for programs, is built by the
+// commands themselves.
 namespace Cli {
 
 class Table
@@ -21,7 +22,7 @@ public:
 
     // Columns padded to their widest cell, two blanks apart, a rule under the headers.
     void writeAligned(QTextStream &out) const;
-    // RFC 4180: comma separated, quoted where a cell needs it, CRLF line ends.
+    // CSV for a spreadsheet set to Turkish: byte order mark, ';', CRLF.
     void writeCsv(QTextStream &out) const;
 
 private:

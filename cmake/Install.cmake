@@ -3,8 +3,9 @@
 include(GNUInstallDirs)
 
 set(TARVENA_APP_ID org.tarvena.Tarvena)
-set(TARVENA_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
-set(TARVENA_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
+# The project's own folders: as a subproject, CMAKE_SOURCE_DIR is the parent's.
+set(TARVENA_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(TARVENA_PACKAGING_OUT ${PROJECT_BINARY_DIR}/packaging)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
@@ -63,6 +64,11 @@ if(TARGET tarvena-cli)
     install(FILES ${TARVENA_PACKAGING_DIR}/systemd/tarvena-update.service
                   ${TARVENA_PACKAGING_DIR}/systemd/tarvena-update.timer
         DESTINATION lib/systemd/user)
+    # Where bash-completion and zsh look for the completions of a packaged program.
+    install(FILES ${TARVENA_PACKAGING_DIR}/completion/tarvena-cli.bash
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME tarvena-cli)
+    install(FILES ${TARVENA_PACKAGING_DIR}/completion/_tarvena-cli
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions)
 endif()
 
 add_custom_target(tarvena_packaging_files ALL DEPENDS ${_gzipped})
@@ -95,8 +101,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # plugin of Qt Sql that the history is kept with, and the font that stands in for
 # Arial with the same metrics, which the window's layout assumes.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, fonts-liberation")
-# Web links and e-mail addresses open through xdg-open.
+# Web links and e-mail addresses open through xdg-open; the completions need
+# bash-completion to be loaded. Nothing else: the program starts no terminal.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_STRIP_FILES ON)

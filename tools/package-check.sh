@@ -31,8 +31,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Warnings are listed but pass; errors fail.
-lintian --fail-on error --info "$deb"
+# Errors and warnings fail; what is left at the info level is explained in the README.
+lintian --fail-on error,warning --info "$deb"
 
 root="$work/root"
 dpkg-deb --extract "$deb" "$root"
@@ -42,6 +42,15 @@ done
 for meta in "$root"/usr/share/metainfo/*.metainfo.xml; do
     appstreamcli validate --no-net "$meta"
 done
+
+# Private modules need no ldconfig run: no maintainer script at all.
+dpkg-deb --control "$deb" "$work/control"
+for script in postinst postrm preinst prerm triggers; do
+    [ ! -e "$work/control/$script" ] || fail "the package has a $script script"
+done
+# The completions where bash-completion and zsh look for them.
+[ -f "$root/usr/share/bash-completion/completions/tarvena-cli" ] || fail "no bash completion"
+[ -f "$root/usr/share/zsh/vendor-completions/_tarvena-cli" ] || fail "no zsh completion"
 
 # What the desktop and man find must be in the package.
 for program in "$root"/usr/bin/*; do
@@ -119,11 +128,17 @@ echo "package-check: the history window's module is installed and finds its libr
 # The package always installs the command line: its absence is a failure, not a skip.
 [ -x /usr/bin/tarvena-cli ] || fail "/usr/bin/tarvena-cli is not installed"
 /usr/bin/tarvena-cli --version || fail "tarvena-cli --version failed"
-# show reads the store only; history loads the installed module and opens a history.
-TMPDIR="$tmp" /usr/bin/tarvena-cli show akbank --json >/dev/null || fail "tarvena-cli show failed"
+# show reads the store only (a fresh one holds no figures: status 1, an empty list);
+# history loads the installed module and opens a history.
+status=0
+shown=$(TMPDIR="$tmp" /usr/bin/tarvena-cli show akbank --json 2>/dev/null) || status=$?
+[ "$status" -eq 1 ] && printf '%s' "$shown" | grep -q '"sources": \[' \
+    || fail "tarvena-cli show on a fresh store ended with $status: $shown"
 XDG_DATA_HOME="$tmp/data" /usr/bin/tarvena-cli history tcmb usd --json >/dev/null \
     || fail "tarvena-cli could not load its module from the installed path"
 echo "package-check: /usr/bin/tarvena-cli runs and loads its module"
+env -i PATH=/usr/bin:/bin /usr/bin/tarvena --version | grep -q '^tarvena ' \
+    || fail "tarvena --version needs a display or failed"
 
 apt_get purge -y -qq tarvena >/dev/null
 installed=0

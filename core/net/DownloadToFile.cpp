@@ -54,17 +54,28 @@ public:
             QMetaObject::invokeMethod(this, [this, result] { finish(result); }, Qt::QueuedConnection);
             return;
         }
+        m_origin = address;
+        get(address);
+        // The transfer time-out only watches inactivity; a trickling server is cut off here.
+        QTimer::singleShot(4 * m_timeoutMs, this, [this] { fail(); });
+    }
+
+private:
+    // The feeds are fetched from compiled hosts: a moved path on the same server is
+    // followed, but no answer may send the program to another server or scheme.
+    // Followed here, one answer per reply, so that nothing of a redirect's answer
+    // (its body, its length) is taken for the page's.
+    void get(const QUrl &address)
+    {
         QNetworkRequest request(address);
         request.setTransferTimeout(m_timeoutMs);
-        // The feeds are fetched from compiled hosts: a moved path on the same server is
-        // followed, but no answer may send the program to another server or scheme.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-        request.setMaximumRedirectsAllowed(DownloadMaxRedirects);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         // The manager is shared by every download of the thread; each used to start
         // without cookies, and still does.
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        m_reply = ThreadNetworkManager(NetworkUse::Feeds).get(request);
+        QNetworkAccessManager &manager = ThreadNetworkManager(NetworkUse::Feeds);
+        m_reply = manager.get(request);
         // Qt's HTTP thread holds no more than this ahead of readChunk, whatever the server sends.
         m_reply->setReadBufferSize(NetworkReadBufferBytes);
         connect(m_reply, &QNetworkReply::readyRead, this, &FileDownload::readChunk);
@@ -74,11 +85,23 @@ public:
                 fail();
         });
         connect(m_reply, &QNetworkReply::finished, this, &FileDownload::replyFinished);
-        // The transfer time-out only watches inactivity; a trickling server is cut off here.
-        QTimer::singleShot(4 * m_timeoutMs, this, [this] { fail(); });
     }
 
-private:
+    // The next address of a redirect this download may follow; none otherwise.
+    std::optional<QUrl> redirectTarget() const
+    {
+        // The raw field: Qt's parsed one takes no relative address.
+        const QUrl location(QString::fromUtf8(m_reply->rawHeader("Location")), QUrl::StrictMode);
+        if (!location.isValid() || location.isEmpty())
+            return std::nullopt;
+        const QUrl next = m_reply->url().resolved(location);
+        const auto port = [](const QUrl &url) { return url.port(url.scheme().toLower() == u"https" ? 443 : 80); };
+        if (next.scheme().compare(m_origin.scheme(), Qt::CaseInsensitive) != 0
+            || next.host().compare(m_origin.host(), Qt::CaseInsensitive) != 0 || port(next) != port(m_origin))
+            return std::nullopt;
+        return next;
+    }
+
     bool statusOk() const
     {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -138,6 +161,13 @@ private:
 
     void replyFinished()
     {
+        if (!m_failed && isRedirect()) {
+            const std::optional<QUrl> next = redirectTarget();
+            if (!next || ++m_redirects > DownloadMaxRedirects)
+                return finish(DownloadResult::DownloadFailed);
+            dropReply();
+            return get(*next);
+        }
         if (m_failed || m_reply->error() != QNetworkReply::NoError || !statusOk())
             return finish(DownloadResult::DownloadFailed);
         const QByteArray rest = m_reply->readAll();
@@ -177,6 +207,8 @@ private:
     QByteArray m_body;
     QNetworkReply *m_reply = nullptr;
     qint64 m_received = 0;
+    QUrl m_origin;
+    int m_redirects = 0;
     bool m_failed = false;
 };
 

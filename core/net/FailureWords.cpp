@@ -13,6 +13,8 @@ QString DownloadFailureWords(HttpError::Kind kind, int status)
     case Kind::TooSlow: return QStringLiteral("sunucu çok yavaş");
     case Kind::TimeUp: return QStringLiteral("güncelleme için ayrılan süre doldu");
     case Kind::Stopped: return QStringLiteral("durduruldu");
+    case Kind::Proxy: return QStringLiteral("sistemin vekil sunucusuna (proxy) bağlanılamadı");
+    case Kind::ProxyLogin: return QStringLiteral("sistemin vekil sunucusu (proxy) kullanıcı adı ve parola istiyor");
     }
     return QStringLiteral("sayfa indirilemedi");
 }

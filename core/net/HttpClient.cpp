@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
@@ -38,9 +39,29 @@ Kind KindOfReplyError(QNetworkReply::NetworkError error, bool answered)
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:
         return answered ? Kind::CutShort : Kind::BadAnswer;
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+        return Kind::Proxy;
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return Kind::ProxyLogin;
     default:
         return Kind::NoConnection;
     }
+}
+
+// Whether requests for url go through a proxy: Qt then reports a proxy it cannot
+// reach as an unreachable server.
+bool Proxied(QNetworkAccessManager &manager, const QUrl &url)
+{
+    QNetworkProxyFactory *factory = manager.proxyFactory();
+    if (!factory)
+        return false;
+    const QList<QNetworkProxy> proxies = factory->queryProxy(QNetworkProxyQuery(url));
+    return !proxies.isEmpty() && proxies.first().type() != QNetworkProxy::NoProxy
+        && proxies.first().type() != QNetworkProxy::DefaultProxy;
 }
 
 } // namespace
@@ -62,7 +83,8 @@ QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery,
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(timeoutMs());
 
-    std::unique_ptr<QNetworkReply> reply(ThreadNetworkManager(NetworkUse::Pages).get(request));
+    QNetworkAccessManager &manager = ThreadNetworkManager(NetworkUse::Pages);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
     // Set before the first bytes arrive: Qt's HTTP thread then holds no more than
     // this ahead of us, whatever the server sends.
     reply->setReadBufferSize(NetworkReadBufferBytes);
@@ -128,10 +150,16 @@ QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery,
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answered = answered || status > 0;
     if (reply->error() != QNetworkReply::NoError) {
+        if (reply->error() == QNetworkReply::ProxyAuthenticationRequiredError || status == 407)
+            throw HttpError(Kind::ProxyLogin, "Proxy asks for a login: " + where);
         // A 4xx/5xx answer is reported as an error too: its status says more than the error.
         if (status > 0 && (status < 200 || status > 299))
             throw HttpError(Kind::Status, "HTTP status " + std::to_string(status) + ": " + where, status);
-        throw HttpError(KindOfReplyError(reply->error(), answered), reply->errorString().toStdString() + ": " + where);
+        Kind kind = KindOfReplyError(reply->error(), answered);
+        if (!answered && (kind == Kind::NoConnection || kind == Kind::NoAnswer)
+            && Proxied(ThreadNetworkManager(NetworkUse::Pages), url))
+            kind = Kind::Proxy;
+        throw HttpError(kind, reply->errorString().toStdString() + ": " + where);
     }
     if (status < 200 || status > 299)
         throw HttpError(Kind::Status, "HTTP status " + std::to_string(status) + ": " + where, status);

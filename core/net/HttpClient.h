@@ -22,6 +22,8 @@ public:
         TooSlow,      // the body stopped coming, or trickled past the request's own limit
         TimeUp,       // the time allowed for the whole run is over
         Stopped,      // the thread was asked to stop
+        Proxy,        // the system's proxy refused, closed, or could not be found
+        ProxyLogin,   // the system's proxy asks for a user name and password
     };
 
     // Kind Status when a status is given, NoConnection otherwise.

@@ -6,12 +6,14 @@ class QNetworkAccessManager;
 // destroyed when the thread ends (the main thread's with the application).
 // Requests of a thread share it, so that no request or run pays for a manager
 // of its own: a manager's end waits for its HTTP thread, which a closing window
-// or an interrupted command would otherwise wait for too.
+// or an interrupted command would otherwise wait for too. Both kinds go through
+// the system's proxy (the desktop's settings, or http_proxy and no_proxy).
 enum class NetworkUse {
-    Pages, // rate pages: never through a proxy, redirects never followed
-    Feeds, // the fuel and link feeds: the application's proxy, redirects as asked
+    Pages, // rate pages: redirects never followed
+    Feeds, // the fuel and link feeds: redirects as asked
 };
 QNetworkAccessManager &ThreadNetworkManager(NetworkUse use);
+
 
 // Reply bytes Qt's HTTP thread may hold ahead of the reader: the rest waits in
 // the socket, so a server that never ends its body fills no memory of ours.

@@ -4,7 +4,6 @@
 #include "core/net/HttpClient.h"
 #include "core/sources/Sources.h"
 
-#include <QLocale>
 
 #include <utility>
 
@@ -104,7 +103,7 @@ QString FailureReason(const UpdateResult &result)
         return QStringLiteral("%1 için gelen kur olağan dışı, saklanmadı").arg(item);
     case RunOutcome::OtherDate:
         return QStringLiteral("sunucu %1 tarihli bülteni verdi, istenen gün için saklanmadı")
-            .arg(QLocale().toString(result.publishedDate, QLocale::ShortFormat));
+            .arg(result.publishedDate.toString(u"dd.MM.yyyy"));
     case RunOutcome::StoreFailed:
         return QStringLiteral("kur deposuna yazılamadı");
     case RunOutcome::Stored:

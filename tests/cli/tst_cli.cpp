@@ -3,6 +3,7 @@
 #include "common/FilePermissions.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Common.h"
 #include "cli/Online.h"
 
 #include "core/store/RateStore.h"
@@ -55,6 +56,72 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 // A Monday within one fixed minute: the pages are the same at every request.
 const QDateTime PageTime(QDate(2026, 12, 7), QTime(11, 30, 0));
+
+// Three sources stored by hand (Windows-1254 names): the bulletin of the Monday,
+// AkBank that morning, Garanti on the Friday before.
+const QByteArray ThreeSources = "[Merkez Bankas\xFD Al\xFD\xFE]\r\nEURO=50.3812\r\nUSD=42.4561\r\n"
+                                "[Merkez Bankas\xFD Sat\xFD\xFE]\r\nEURO=50.4720\r\nUSD=42.5326\r\n"
+                                "[Son G\xFCncelleme]\r\nTarih=07.12.2026\r\nSaat=15:30:00\r\n"
+                                "[AkBank Al\xFD\xFE]\r\nEURO=49.95\r\nUSD=42.10\r\n"
+                                "[AkBank Sat\xFD\xFE]\r\nEURO=51.20\r\nUSD=43.00\r\n"
+                                "[AkBank Son G\xFCncelleme]\r\nTarih=07.12.2026\r\nSaat=11:30:00\r\n"
+                                "[Garanti Al\xFD\xFE]\r\nUSD=42.30\r\n[Garanti Sat\xFD\xFE]\r\nUSD=43.20\r\n"
+                                "[Garanti Son G\xFCncelleme]\r\nTarih=04.12.2026\r\nSaat=17:05:09\r\n";
+
+// A CSV file as a spreadsheet set to Turkish opens it: the byte order mark says
+// UTF-8, fields are split at ';' (a quoted field whole), a field of digits with at
+// most one decimal comma is a number, dd.MM.yyyy [HH:mm:ss] a date, the rest text.
+// A "." between digits is read the Turkish way, as grouping, which is the fault
+// this guards against: such a field fails the test.
+QList<QVariantList> readAsSpreadsheet(const QString &csv)
+{
+    QList<QVariantList> rows;
+    if (!csv.startsWith(QChar(0xFEFF))) {
+        qWarning() << "no byte order mark";
+        return rows;
+    }
+    const QStringList lines = csv.mid(1).split(u"\r\n"_s);
+    if (lines.last() != QString())
+        qWarning() << "last line not ended by CRLF";
+    static const QRegularExpression number(u"^-?\\d+(,\\d+)?$"_s);
+    static const QRegularExpression pointed(u"\\d\\.\\d"_s);
+    for (const QString &line : lines.first(lines.size() - 1)) {
+        QVariantList row;
+        QString field;
+        bool quoted = false;
+        const auto cell = [&] {
+            const QDateTime stamp = QDateTime::fromString(field, u"dd.MM.yyyy HH:mm:ss"_s);
+            const QDate day = QDate::fromString(field, u"dd.MM.yyyy"_s);
+            if (number.match(field).hasMatch())
+                row.append(QString(field).replace(u',', u'.').toDouble());
+            else if (stamp.isValid())
+                row.append(stamp);
+            else if (day.isValid())
+                row.append(day);
+            else if (pointed.match(field).hasMatch())
+                row.append(u"MISREAD "_s + field);
+            else
+                row.append(field);
+            field.clear();
+        };
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line[i];
+            if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"')
+                field += line[++i];
+            else if (c == u'"')
+                quoted = !quoted;
+            else if (c == u';' && !quoted)
+                cell();
+            else
+                field += c;
+        }
+        cell();
+        rows.append(row);
+    }
+    return rows;
+}
+
+const QRegularExpression IsoWithOffset(u"^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$"_s);
 
 } // namespace
 
@@ -145,6 +212,23 @@ private slots:
         QTest::newRow("history, to before from")
             << QStringList{u"history"_s, u"tcmb"_s, u"usd"_s, u"--from"_s, u"2026-12-02"_s, u"--to"_s, u"2026-12-01"_s}
             << false << 0 << QList<int>{};
+        const int alarm = int(Cli::Command::Alarm);
+        QTest::newRow("alarm add, any source") << QStringList{u"alarm"_s, u"add"_s, u"any"_s, u"USD"_s, u"satış"_s,
+                                                              u"altına"_s, u"50"_s}
+                                               << true << alarm << QList<int>{};
+        QTest::newRow("alarm add, gold without Turkish letters")
+            << QStringList{u"alarm"_s, u"add"_s, u"altin"_s, u"gram"_s, u"alis"_s, u"degisim"_s, u"2,5"_s} << true
+            << alarm << QList<int>{};
+        QTest::newRow("alarm add, gold at any source")
+            << QStringList{u"alarm"_s, u"add"_s, u"any"_s, u"gram"_s, u"alış"_s, u"üstüne"_s, u"3000"_s} << false << 0
+            << QList<int>{};
+        QTest::newRow("alarm add, no level") << QStringList{u"alarm"_s, u"add"_s, u"any"_s, u"USD"_s, u"satış"_s,
+                                                            u"altına"_s, u"0"_s}
+                                             << false << 0 << QList<int>{};
+        QTest::newRow("alarm, unknown action") << QStringList{u"alarm"_s, u"çal"_s} << false << 0 << QList<int>{};
+        QTest::newRow("--alarms on show") << QStringList{u"show"_s, u"--alarms"_s} << false << 0 << QList<int>{};
+        QTest::newRow("update --alarms") << QStringList{u"update"_s, u"akbank"_s, u"--alarms"_s} << true << update
+                                         << QList<int>{3};
         QTest::newRow("history, day not ISO") << QStringList{u"history"_s, u"tcmb"_s, u"usd"_s, u"--from"_s, u"1.12.2026"_s}
                                               << false << 0 << QList<int>{};
         QTest::newRow("backfill") << QStringList{u"backfill"_s, u"--from"_s, u"2026-11-02"_s, u"--to"_s, u"2026-11-27"_s}
@@ -297,9 +381,9 @@ private slots:
         QVERIFY(!table.out.contains(QRegularExpression(u"\\d\\.\\d"_s)));
         const QStringList csv = cli({u"show"_s, u"garanti"_s, u"tcmb"_s, u"--csv"_s}).out.split(u"\r\n"_s, Qt::SkipEmptyParts);
         QCOMPARE(csv.size(), 1 + 22);
-        QCOMPARE(csv.first(), u"Kaynak,Cins,Alış,Satış,Güncelleme"_s);
-        QVERIFY(csv.at(1).startsWith(u"Garanti,Euro,"_s));
-        QCOMPARE(csv.at(12).section(u',', 0, 1), u"TCMB,Euro"_s);
+        QCOMPARE(csv.first(), u"\uFEFFKaynak;Cins;Alış (TL);Satış (TL);Güncelleme"_s);
+        QVERIFY(csv.at(1).startsWith(u"Garanti;Euro;"_s));
+        QCOMPARE(csv.at(12).section(u';', 0, 1), u"TCMB;Euro"_s);
     }
 
     // A failing source is named on stderr; the others are stored; the status says so.
@@ -307,8 +391,7 @@ private slots:
     {
         const Outcome o = cli({u"update"_s, u"tcmb"_s, u"akbank"_s, u"--date"_s, u"2026-12-06"_s, u"--json"_s});
         QCOMPARE(o.status, 1);
-        QVERIFY2(o.err.contains(u"TCMB: güncellenemedi, Bu Tarihe Ait Döviz Kuru Bulunamadı ! ("_s
-                                + QLocale().toString(QDate(2026, 12, 6), QLocale::ShortFormat) + u')'),
+        QVERIFY2(o.err.contains(u"TCMB: güncellenemedi, Bu Tarihe Ait Döviz Kuru Bulunamadı ! (06.12.2026)"_s),
                  qPrintable(o.err));
         const QJsonArray sources = o.json().value(u"sources").toArray();
         QCOMPARE(sources.at(0).toObject().value(u"ok").toBool(), false);
@@ -391,6 +474,290 @@ private slots:
         QCOMPARE(empty.status, int(Cli::SourceFailed));
         QCOMPARE(empty.out, QString());
         QCOMPARE(empty.err, u"Saklanmış EUR kuru yok: önce \"tarvena-cli update\" çalıştırın.\n"_s);
+    }
+
+    // Each command's CSV read back as a Turkish spreadsheet reads it: every figure a
+    // number with all its stored digits, every stamp a date, no unit in a cell.
+    void csvForSpreadsheets_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QList<QVariantList>>("rows"); // the header first, then rows that must be there
+        const QDateTime akbank(QDate(2026, 12, 7), QTime(11, 30));
+        const QDateTime garanti(QDate(2026, 12, 4), QTime(17, 5, 9));
+        const QDate bulletin(2026, 12, 7);
+        QTest::newRow("show") << QStringList{u"show"_s, u"tcmb"_s, u"akbank"_s, u"--csv"_s} << 1 + 22
+                              << QList<QVariantList>{
+                                     {u"Kaynak"_s, u"Cins"_s, u"Alış (TL)"_s, u"Satış (TL)"_s, u"Güncelleme"_s},
+                                     {u"TCMB"_s, u"Euro"_s, 50.3812, 50.472, bulletin},
+                                     {u"TCMB"_s, u"ABD Doları"_s, 42.4561, 42.5326, bulletin},
+                                     {u"TCMB"_s, u"Japon Yeni"_s, QString(), QString(), bulletin},
+                                     {u"AkBank"_s, u"ABD Doları"_s, 42.1, 43.0, akbank}};
+        QTest::newRow("convert") << QStringList{u"convert"_s, u"100"_s, u"usd"_s, u"--source"_s, u"akbank"_s, u"--csv"_s}
+                                 << 1 + 12
+                                 << QList<QVariantList>{{u"Para"_s, u"Tutar"_s},
+                                                        {u"TRY"_s, 4210.0},
+                                                        {u"EUR"_s, 84.2843},
+                                                        {u"USD"_s, 100.0},
+                                                        {u"JPY"_s, QString()}};
+        QTest::newRow("best") << QStringList{u"best"_s, u"usd"_s, u"--amount"_s, u"1000"_s, u"--csv"_s} << 1 + 12
+                              << QList<QVariantList>{
+                                     {u"Kaynak"_s, u"Alış (TL)"_s, u"Satış (TL)"_s, u"Maliyet (TL)"_s, u"Fark (TL)"_s,
+                                      u"Güncelleme"_s, u"En iyi"_s},
+                                     {u"TCMB"_s, 42.4561, 42.5326, 42532.6, QString(),
+                                      QDateTime(bulletin, QTime(15, 30)), u"gösterge"_s},
+                                     {u"AkBank"_s, 42.1, 43.0, 43000.0, 0.0, akbank, u"en ucuz alış"_s},
+                                     {u"Garanti"_s, 42.3, 43.2, 43200.0, 200.0, garanti, u"en iyi satış, eski"_s},
+                                     {u"HalkBank"_s, QString(), QString(), QString(), QString(), QString(), QString()}};
+    }
+    void csvForSpreadsheets()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, lines);
+        QFETCH(QList<QVariantList>, rows);
+        writeFile(storeFile(), ThreeSources);
+        const Outcome o = cli(args);
+        QCOMPARE(o.status, 0);
+        QVERIFY2(o.err.isEmpty(), qPrintable(o.err));
+        const QList<QVariantList> sheet = readAsSpreadsheet(o.out);
+        QCOMPARE(sheet.size(), lines);
+        QCOMPARE(sheet.first(), rows.first());
+        for (const QVariantList &row : rows.mid(1))
+            QVERIFY2(sheet.contains(row), qPrintable(QDebug::toString(row)));
+        for (const QVariantList &row : sheet.mid(1)) {
+            QCOMPARE(row.size(), rows.first().size());
+            for (const QVariant &cell : row)
+                QVERIFY2(!cell.toString().startsWith(u"MISREAD"_s) && !cell.toString().contains(u"TL"_s),
+                         qPrintable(cell.toString()));
+        }
+    }
+
+    // The commands whose figures come from the server: every price and figure a number.
+    void csvFromTheServer()
+    {
+        const QList<QVariantList> fuel = readAsSpreadsheet(cli({u"fuel"_s, u"ankara"_s, u"--csv"_s}).out);
+        QVERIFY(fuel.size() > 1);
+        QCOMPARE(fuel.first(), (QVariantList{u"Cinsi"_s, u"Fiyat (TL/Litre)"_s}));
+        for (const QVariantList &row : fuel.mid(1))
+            QVERIFY2(row.at(1).typeId() == QMetaType::Double && row.at(1).toDouble() > 10, qPrintable(row.at(1).toString()));
+
+        QCOMPARE(cli({u"update"_s, u"tcmb"_s, u"garanti"_s}).status, 0);
+        const QList<QVariantList> update = readAsSpreadsheet(cli({u"update"_s, u"garanti"_s, u"--csv"_s}).out);
+        QCOMPARE(update.size(), 1 + 11);
+        QCOMPARE(update.at(1).mid(0, 2), (QVariantList{u"Garanti"_s, u"Euro"_s}));
+        QCOMPARE(update.at(1).at(2).typeId(), QMetaType::Double);
+        QCOMPARE(update.at(1).at(4), QVariant(u"değişmedi"_s));
+
+        const QList<QVariantList> series = readAsSpreadsheet(cli({u"history"_s, u"tcmb"_s, u"usd"_s, u"--csv"_s}).out);
+        QCOMPARE(series.size(), 2);
+        QCOMPARE(series.at(1).at(0).toDateTime().date(), PageTime.date());
+        QCOMPARE(series.at(1).at(1).typeId(), QMetaType::Double);
+        QCOMPARE(series.at(1).at(3).typeId(), QMetaType::QDateTime);
+
+        const QList<QVariantList> backfill = readAsSpreadsheet(
+            cli({u"backfill"_s, u"--from"_s, u"2026-12-01"_s, u"--to"_s, u"2026-12-04"_s, u"--csv"_s}).out);
+        QCOMPARE(backfill, (QList<QVariantList>{{u"Hafta içi"_s, u"Eklenen"_s, u"Zaten vardı"_s, u"Bülten yok"_s,
+                                                 u"Okunamayan"_s},
+                                                {4.0, 4.0, 0.0, 0.0, 0.0}}));
+    }
+
+    // JSON for programs: times in ISO 8601 with their offset from UTC, figures as
+    // numbers with every stored digit, the documented keys.
+    // Rules shared with the window in the history file; update --alarms fires a
+    // rule once, on the desktop when someone takes it, written otherwise.
+    void alarms()
+    {
+        QCOMPARE(cli({u"alarm"_s, u"list"_s}).out, u"Alarm yok. Kurmak için: tarvena-cli alarm add any USD satış altına 50\n"_s);
+        const Outcome added = cli({u"alarm"_s, u"add"_s, u"any"_s, u"USD"_s, u"satış"_s, u"altına"_s, u"1000"_s});
+        QCOMPARE(added.status, 0);
+        QCOMPARE(added.out, u"Alarm 1 kuruldu: ABD Doları satış, herhangi bir kaynak: 1000 altına iner\n"_s);
+        QCOMPARE(cli({u"alarm"_s, u"add"_s, u"altin"_s, u"gram"_s, u"alis"_s, u"degisim"_s, u"2,5"_s}).status, 0);
+
+        QStringList notified;
+        Cli::Environment desktop = environment();
+        desktop.notify = [&notified](const QString &summary, const QString &body) {
+            notified << summary + u": "_s + body;
+            return true;
+        };
+        const Outcome first = cli({u"update"_s, u"akbank"_s, u"garanti"_s, u"--alarms"_s, u"--json"_s}, desktop);
+        QCOMPARE(first.status, 0);
+        QCOMPARE(notified.size(), 1);
+        QVERIFY2(notified[0].startsWith(u"Tarvena alarmı: ABD Doları satış "_s), qPrintable(notified[0]));
+        QVERIFY2(notified[0].endsWith(u": 1000 altına indi"_s), qPrintable(notified[0]));
+        const QJsonArray fired = QJsonDocument::fromJson(first.out.toUtf8()).object().value(u"alarms"_s).toArray();
+        QCOMPARE(fired.size(), 1);
+        QCOMPARE(fired[0].toObject().value(u"rule"_s).toInt(), 1);
+        QCOMPARE(fired[0].toObject().value(u"notified"_s).toBool(), true);
+        QVERIFY(IsoWithOffset.match(fired[0].toObject().value(u"stamp"_s).toString()).hasMatch());
+
+        // Fired already: not again. Nobody on the desktop: written under the table.
+        QCOMPARE(cli({u"update"_s, u"akbank"_s, u"--alarms"_s}, desktop).status, 0);
+        QCOMPARE(notified.size(), 1);
+        QVERIFY(cli({u"alarm"_s, u"list"_s}).out.contains(u"çaldı"_s));
+        QCOMPARE(cli({u"alarm"_s, u"remove"_s, u"1"_s}).out, u"Alarm 1 silindi.\n"_s);
+        QVERIFY(cli({u"alarm"_s, u"add"_s, u"akbank"_s, u"USD"_s, u"alış"_s, u"üstüne"_s, u"0,5"_s}).status == 0);
+        Cli::Environment nobody = environment();
+        nobody.notify = [](const QString &, const QString &) { return false; };
+        const Outcome printed = cli({u"update"_s, u"akbank"_s, u"--alarms"_s}, nobody);
+        QVERIFY2(printed.out.contains(u"\nAlarm: ABD Doları alış "_s) && printed.out.contains(u"(AkBank, "_s),
+                 qPrintable(printed.out));
+
+        const Outcome missing = cli({u"alarm"_s, u"remove"_s, u"1"_s});
+        QCOMPARE(missing.status, 1);
+        QCOMPARE(missing.err, u"1 numaralı alarm yok.\n"_s);
+    }
+
+    void jsonShape()
+    {
+        writeFile(storeFile(), ThreeSources);
+        const QJsonObject shown = cli({u"show"_s, u"tcmb"_s, u"akbank"_s, u"--json"_s}).json();
+        QCOMPARE(shown.keys(), QStringList{u"sources"_s});
+        const QJsonObject tcmb = shown.value(u"sources").toArray().at(0).toObject();
+        QCOMPARE(tcmb.keys(), (QStringList{u"bulletinDate"_s, u"items"_s, u"name"_s, u"source"_s, u"stamp"_s}));
+        QCOMPARE(tcmb.value(u"bulletinDate").toString(), u"2026-12-07"_s);
+        const QJsonObject euro = tcmb.value(u"items").toArray().at(0).toObject();
+        QCOMPARE(euro.keys(), (QStringList{u"buy"_s, u"item"_s, u"name"_s, u"sell"_s}));
+        QCOMPARE(euro.value(u"buy"), QJsonValue(50.3812));
+        QCOMPARE(euro.value(u"sell"), QJsonValue(50.472));
+        const QJsonObject akbank = shown.value(u"sources").toArray().at(1).toObject();
+        QVERIFY(!akbank.contains(u"bulletinDate"_s));
+
+        const QJsonObject best = cli({u"best"_s, u"usd"_s, u"--json"_s}).json();
+        const QList<QPair<QString, QDateTime>> stamps{
+            {tcmb.value(u"stamp").toString(), QDateTime(QDate(2026, 12, 7), QTime(15, 30))},
+            {akbank.value(u"stamp").toString(), QDateTime(QDate(2026, 12, 7), QTime(11, 30))},
+            {best.value(u"sources").toArray().at(5).toObject().value(u"stamp").toString(),
+             QDateTime(QDate(2026, 12, 4), QTime(17, 5, 9))}};
+        for (const auto &[text, local] : stamps) {
+            QVERIFY2(IsoWithOffset.match(text).hasMatch(), qPrintable(text));
+            QCOMPARE(QDateTime::fromString(text, Qt::ISODate).toMSecsSinceEpoch(), local.toMSecsSinceEpoch());
+            QCOMPARE(QDateTime::fromString(text, Qt::ISODate).offsetFromUtc(), local.offsetFromUtc());
+        }
+
+        QCOMPARE(cli({u"update"_s, u"akbank"_s}).status, 0);
+        const QJsonObject point =
+            cli({u"history"_s, u"akbank"_s, u"usd"_s, u"--json"_s}).json().value(u"points").toArray().at(0).toObject();
+        QVERIFY(IsoWithOffset.match(point.value(u"stamp").toString()).hasMatch());
+        QVERIFY(IsoWithOffset.match(point.value(u"fetched").toString()).hasMatch());
+    }
+
+    // Exit statuses and what is said, for the cases a user meets first.
+    void exitStatus_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("stored");   // ThreeSources in the store, else none
+        QTest::addColumn<int>("daysLater"); // today after the server's
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");   // how the output starts
+        QTest::addColumn<QString>("err");
+        const QString helpHint = u" Yardım için: tarvena-cli --help\n"_s;
+        QTest::newRow("convert, empty store") << QStringList{u"convert"_s, u"1e3"_s, u"USD"_s} << false << 0 << 1 << QString()
+                                              << u"Serbest Piyasa için saklanmış kur yok: önce \"tarvena-cli update serbest\" çalıştırın.\n"_s;
+        QTest::newRow("best, empty store") << QStringList{u"best"_s, u"usd"_s} << false << 0 << 1 << QString()
+                                           << u"Saklanmış USD kuru yok: önce \"tarvena-cli update\" çalıştırın.\n"_s;
+        QTest::newRow("show, empty store") << QStringList{u"show"_s} << false << 0 << 1 << QString()
+                                           << u"Saklanmış kur yok: önce \"tarvena-cli update\" çalıştırın.\n"_s;
+        QTest::newRow("show, one never updated") << QStringList{u"show"_s, u"akbank"_s, u"halkbank"_s} << true << 0 << 1
+                                                 << u"Kaynak"_s
+                                                 << u"HalkBank: hiç güncellenmedi; önce \"tarvena-cli update halkbank\" çalıştırın.\n"_s;
+        QTest::newRow("future date") << QStringList{u"update"_s, u"--date"_s, u"2031-01-06"_s} << true << 0 << 2 << QString()
+                                     << u"06.01.2031 henüz gelmedi: gelecekteki bir günün bülteni yok (bugün 07.12.2026).\n"_s;
+        QTest::newRow("tomorrow") << QStringList{u"update"_s, u"tcmb"_s, u"--date"_s, u"2026-12-08"_s} << true << 0 << 2
+                                  << QString()
+                                  << u"08.12.2026 henüz gelmedi: gelecekteki bir günün bülteni yok (bugün 07.12.2026).\n"_s;
+        QTest::newRow("before the first bulletin")
+            << QStringList{u"update"_s, u"tcmb"_s, u"--date"_s, u"1996-04-15"_s} << true << 0 << 2 << QString()
+            << u"15.04.1996 için bülten yok: Merkez Bankası bültenleri 16.04.1996 tarihinde başlar.\n"_s;
+        QTest::newRow("backfill into the future")
+            << QStringList{u"backfill"_s, u"--from"_s, u"2026-12-01"_s, u"--to"_s, u"2027-01-01"_s} << false << 0 << 2
+            << QString() << u"01.01.2027 henüz gelmedi: gelecekteki bir günün bülteni yok (bugün 07.12.2026).\n"_s;
+        // The server is not there: a Saturday is answered without it.
+        QTest::newRow("Saturday") << QStringList{u"update"_s, u"tcmb"_s, u"--date"_s, u"2026-12-05"_s} << true << 0 << 1
+                                  << QString()
+                                  << u"TCMB: güncellenemedi, Bu Tarihe Ait Döviz Kuru Bulunamadı ! (05.12.2026)\n"_s;
+        // A weekday the server has no bulletin of, as on a holiday: its 404.
+        QTest::newRow("holiday") << QStringList{u"update"_s, u"tcmb"_s, u"--date"_s, u"2026-12-08"_s} << true << 1 << 1
+                                 << QString()
+                                 << u"TCMB: güncellenemedi, Bu Tarihe Ait Döviz Kuru Bulunamadı ! (08.12.2026)\n"_s;
+        QTest::newRow("unknown option") << QStringList{u"show"_s, u"--frobnicate"_s} << true << 0 << 2 << QString()
+                                        << u"Bilinmeyen seçenek: --frobnicate."_s + helpHint;
+        QTest::newRow("option without its value") << QStringList{u"update"_s, u"--date"_s} << true << 0 << 2 << QString()
+                                                  << u"--date seçeneği bir değer ister.\n"_s;
+        QTest::newRow("unknown command") << QStringList{u"cevir"_s} << true << 0 << 2 << QString()
+                                         << u"Bilinmeyen komut: \"cevir\"."_s + helpHint;
+        const QString general = u"Kullanım: tarvena-cli KOMUT"_s;
+        QTest::newRow("--help") << QStringList{u"--help"_s} << false << 0 << 0 << general << QString();
+        QTest::newRow("-h") << QStringList{u"-h"_s} << false << 0 << 0 << general << QString();
+        QTest::newRow("help") << QStringList{u"help"_s} << false << 0 << 0 << general << QString();
+        QTest::newRow("help update") << QStringList{u"help"_s, u"update"_s} << false << 0 << 0
+                                     << u"Kullanım: tarvena-cli update "_s << QString();
+        QTest::newRow("update --help") << QStringList{u"update"_s, u"--help"_s} << false << 0 << 0
+                                       << u"Kullanım: tarvena-cli update "_s << QString();
+        QTest::newRow("convert --help, arguments ignored") << QStringList{u"convert"_s, u"x"_s, u"--help"_s} << false << 0
+                                                           << 0 << u"Kullanım: tarvena-cli convert "_s << QString();
+        QTest::newRow("help of no command") << QStringList{u"help"_s, u"sil"_s} << false << 0 << 2 << QString()
+                                            << u"Bilinmeyen komut: \"sil\"."_s + helpHint;
+        QTest::newRow("version") << QStringList{u"version"_s} << false << 0 << 0 << u"tarvena-cli 0."_s << QString();
+        QTest::newRow("--version") << QStringList{u"--version"_s} << false << 0 << 0 << u"tarvena-cli 0."_s << QString();
+        QTest::newRow("-v") << QStringList{u"-v"_s} << false << 0 << 0 << u"tarvena-cli 0."_s << QString();
+    }
+    void exitStatus()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, stored);
+        QFETCH(int, daysLater);
+        QFETCH(QString, out);
+        if (stored)
+            writeFile(storeFile(), ThreeSources);
+        Cli::Environment e = environment();
+        e.today = e.today.addDays(daysLater);
+        if (daysLater == 0) // nothing here may need the bulletin server
+            e.tcmbHost = u"127.0.0.1:1"_s;
+        const Outcome o = cli(args, e);
+        QTEST(o.status, "status");
+        QTEST(o.err, "err");
+        QVERIFY2(out.isEmpty() ? o.out.isEmpty() : o.out.startsWith(out), qPrintable(o.out));
+        // Whatever failed, the store is as it was, byte for byte.
+        QFile f(storeFile());
+        QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), stored ? ThreeSources : QByteArray());
+    }
+
+    // Ctrl+C (the program's handler raises the stop flag): the runs stop, nothing
+    // is stored and the status is the shell's for an interrupt.
+    void interrupted()
+    {
+        writeFile(storeFile(), ThreeSources);
+        StopFlag = true;
+        const Outcome o = cli({u"update"_s, u"akbank"_s, u"garanti"_s});
+        StopFlag = false;
+        QCOMPARE(o.status, int(Cli::Interrupted));
+        QCOMPARE(o.out, QString());
+        QCOMPARE(o.err, u"Durduruldu; yarıda kalan kaynakların saklanan kurları değişmedi.\n"_s);
+        QFile f(storeFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), ThreeSources);
+    }
+
+    // The progress line: escape sequences only for a terminal that takes them, and
+    // nothing left on the line once it is cleared.
+    void progressLine()
+    {
+        for (const bool escapes : {true, false}) {
+            QString text;
+            QTextStream err(&text);
+            {
+                Cli::Common::Progress progress(err, true, escapes);
+                progress.show(u"1/2 Garanti"_s);
+                progress.show(u"2/2 TEB"_s);
+            }
+            err.flush();
+            QCOMPARE(text, escapes ? u"\r1/2 Garanti\x1b[K\r2/2 TEB\x1b[K\r\x1b[K"_s
+                                   : u"\r1/2 Garanti\r2/2 TEB    \r           \r"_s);
+        }
+        QString none;
+        QTextStream err(&none);
+        Cli::Common::Progress(err, false, true).show(u"1/1 TEB"_s);
+        QCOMPARE(none, QString());
     }
 
     void unreadableStore_data()
@@ -493,8 +860,8 @@ private slots:
                                      u"--to"_s, u"2026-12-07"_s})
                                     .out.split(u"\r\n"_s, Qt::SkipEmptyParts);
         QCOMPARE(csv.size(), 2);
-        QCOMPARE(csv.first(), u"Tarih,Alış,Satış,Alındı"_s);
-        QVERIFY2(csv.at(1).startsWith(u"2026-12-07T"_s), qPrintable(csv.at(1)));
+        QCOMPARE(csv.first(), u"\uFEFFTarih;Alış (TL);Satış (TL);Alındı"_s);
+        QVERIFY2(csv.at(1).startsWith(u"07.12.2026 "_s), qPrintable(csv.at(1)));
         const Outcome none = cli({u"history"_s, u"tcmb"_s, u"eur"_s, u"--to"_s, u"2026-12-06"_s});
         QCOMPARE(none.status, 0);
         QVERIFY(none.out.contains(u"kayıt yok"_s));
@@ -504,7 +871,10 @@ private slots:
     void backfill()
     {
         const QStringList args{u"backfill"_s, u"--from"_s, u"2026-11-30"_s, u"--to"_s, u"2026-12-08"_s, u"--json"_s};
-        const Outcome first = cli(args);
+        // A day after the server's today: a weekday without a bulletin, as a holiday.
+        Cli::Environment later = environment();
+        later.today = PageTime.date().addDays(1);
+        const Outcome first = cli(args, later);
         QCOMPARE(first.status, 0);
         QJsonObject doc = first.json();
         QCOMPARE(doc.value(u"weekdays").toInt(), 7);
@@ -512,7 +882,7 @@ private slots:
         QCOMPARE(doc.value(u"holidays").toInt(), 1); // the day after the server's today
         QCOMPARE(doc.value(u"end").toString(), u"done"_s);
 
-        doc = cli(args).json();
+        doc = cli(args, later).json();
         QCOMPARE(doc.value(u"stored").toInt(), 0);
         QCOMPARE(doc.value(u"present").toInt(), 6);
 
@@ -571,6 +941,20 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).startsWith(u"tarvena-cli "_s));
 
+        // The window's program answers these without a display and opens nothing.
+        QProcess app;
+        QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+            noDisplay.remove(name);
+        app.setProcessEnvironment(noDisplay);
+        for (const QString &option : {u"--version"_s, u"--help"_s}) {
+            app.start(QStringLiteral(TARVENA_APP), {option});
+            QVERIFY(app.waitForFinished(10000));
+            QCOMPARE(app.exitCode(), 0);
+            const QString said = QString::fromUtf8(app.readAllStandardOutput());
+            QVERIFY2(said.startsWith(option == u"--version" ? u"tarvena 0."_s : u"Kullanım: tarvena"_s), qPrintable(said));
+        }
+
         p.start(QStringLiteral(TARVENA_CLI), {u"cevir"_s});
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 2);
@@ -580,11 +964,13 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"TMPDIR"_s, tmp.path());
         p.setProcessEnvironment(env);
+        // A fresh store: the document is there, with nothing in it, and the status says why.
         p.start(QStringLiteral(TARVENA_CLI), {u"show"_s, u"akbank"_s, u"--json"_s});
         QVERIFY(p.waitForFinished(10000));
-        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.exitCode(), 1);
         const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-        QCOMPARE(doc.value(u"sources").toArray().at(0).toObject().value(u"source").toString(), u"akbank"_s);
+        QCOMPARE(doc.value(u"sources").toArray(), QJsonArray());
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).startsWith(u"AkBank: hiç güncellenmedi"_s));
 
         // A history command: the program loads its module from beside itself.
         env.insert(u"XDG_DATA_HOME"_s, tmp.path());
@@ -638,8 +1024,10 @@ private slots:
         QCOMPARE(complete, 12);
 
         // The next start shows what the command line stored (Ziraat's dollar, buy box).
-        const double ziraatUsd = shown.json().value(u"sources").toArray().at(7).toObject().value(u"items").toArray()
-                                     .at(1).toObject().value(u"buy").toDouble();
+        double ziraatUsd = 0;
+        for (const QJsonValue &v : shown.json().value(u"sources").toArray())
+            if (v.toObject().value(u"source").toString() == u"ziraat")
+                ziraatUsd = v.toObject().value(u"items").toArray().at(1).toObject().value(u"buy").toDouble();
         TFormMain next(windowEnvironment);
         QCOMPARE(next.control<TImageEdit>("bsSkinEdit291")->text().chopped(4).toDouble(), ziraatUsd);
         QVERIFY(next.control<TImageEdit>("bsSkinEdit291")->text().endsWith(u"  TL"_s));

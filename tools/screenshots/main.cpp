@@ -184,12 +184,34 @@ bool historyPicture(TFormMain &formMain, const QDir &folder, const QString &name
     return saved;
 }
 
+// The offscreen platform cannot raise, lower or grab for a window, nor pass on its
+// size hints, opacity or mask, and says so each time a window asks: noise here,
+// where nothing is on a screen. Every other message goes on as before, a link
+// that cannot be opened included.
+QtMessageHandler previousHandler = nullptr;
+
+void dropOffscreenLimits(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const QStringList noise{
+        QStringLiteral("This plugin does not support raise()"),
+        QStringLiteral("This plugin does not support lower()"),
+        QStringLiteral("This plugin does not support propagateSizeHints()"),
+        QStringLiteral("This plugin does not support setting window opacity"),
+        QStringLiteral("This plugin does not support setting window masks"),
+        QStringLiteral("This plugin does not support grabbing the keyboard"),
+        QStringLiteral("This plugin does not support grabbing the mouse")};
+    if (type == QtWarningMsg && noise.contains(message))
+        return;
+    previousHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
+    previousHandler = qInstallMessageHandler(dropOffscreenLimits);
     const qint64 startOffset = msBeforeMain();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
