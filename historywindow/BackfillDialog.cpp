@@ -2,6 +2,7 @@
 
 #include "core/history/History.h"
 #include "core/update/UpdateService.h"
+#include "gui/window/Accessibility.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -9,9 +10,11 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,6 +22,28 @@ namespace {
 QString dayText(QDate date)
 {
     return date.toString(u"dd.MM.yyyy");
+}
+
+// A date field's change is not spoken by itself: while it has the focus, the new date
+// is announced in words (once the arrows rest), and its description says it on focus.
+void speakDate(QDateEdit *edit)
+{
+    const auto words = [edit] {
+        return QLocale(QLocale::Turkish, QLocale::Turkey).toString(edit->date(), u"d MMMM yyyy dddd");
+    };
+    auto *later = new QTimer(edit);
+    later->setSingleShot(true);
+    later->setInterval(250);
+    QObject::connect(later, &QTimer::timeout, edit, [edit, words] {
+        if (edit->hasFocus())
+            Announce(edit->window(), words());
+    });
+    QObject::connect(edit, &QDateEdit::dateChanged, edit, [edit, words, later] {
+        edit->setAccessibleDescription(words());
+        if (edit->hasFocus())
+            later->start();
+    });
+    edit->setAccessibleDescription(words());
 }
 
 } // namespace
@@ -48,6 +73,7 @@ BackfillDialog::BackfillDialog(WindowEnvironment environment, QWidget *parent)
         edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         edit->setCalendarPopup(true);
         edit->setDateRange(QDate(1996, 1, 1), today);
+        speakDate(edit);
         return edit;
     };
     m_from = dateEdit("bultenBaslangic", QStringLiteral("Başlangıç tarihi"), today.addMonths(-1));
@@ -82,6 +108,13 @@ BackfillDialog::BackfillDialog(WindowEnvironment environment, QWidget *parent)
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
 
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(300);
+    m_progressTimer->setSingleShot(true);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_thread)
+            showProgress();
+    });
     connect(m_start, &QPushButton::clicked, this, &BackfillDialog::start);
     connect(m_cancel, &QPushButton::clicked, this, &BackfillDialog::cancel);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
@@ -95,10 +128,18 @@ BackfillDialog::~BackfillDialog()
 
 void BackfillDialog::setRunning(bool running)
 {
-    m_start->setEnabled(!running);
+    // The button pressed gives the focus to the one that undoes it, not to the next one
+    // Qt would find when it is disabled (Kapat).
+    QWidget *focus = focusWidget();
+    const bool moveFocus = focus == (running ? m_start : m_cancel) || (running && (focus == m_from || focus == m_to));
+    QPushButton *gains = running ? m_cancel : m_start;
+    QPushButton *loses = running ? m_start : m_cancel;
+    gains->setEnabled(true);
+    if (moveFocus)
+        gains->setFocus();
+    loses->setEnabled(false);
     m_from->setEnabled(!running);
     m_to->setEnabled(!running);
-    m_cancel->setEnabled(running);
 }
 
 void BackfillDialog::start()
@@ -108,6 +149,8 @@ void BackfillDialog::start()
     const QDate from = m_from->date(), to = m_to->date();
     if (from > to) {
         m_status->setText(QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz."));
+        m_status->setAccessibleName(m_status->text());
+        Announce(this, m_status->text());
         return;
     }
     m_cancelled = false;
@@ -143,6 +186,18 @@ void BackfillDialog::progressed(int run, const BackfillProgress &progress)
 {
     if (run != m_run)
         return;
+    // Shown a few times a second, not once per day: every change is an event for a
+    // screen reader, and a flood of them makes Orca drop the result's announcement.
+    m_progress = progress;
+    if (!m_progressTimer->isActive()) {
+        showProgress();
+        m_progressTimer->start();
+    }
+}
+
+void BackfillDialog::showProgress()
+{
+    const BackfillProgress &progress = m_progress;
     m_bar->setRange(0, std::max(1, progress.total));
     m_bar->setValue(progress.done);
     if (progress.done < progress.total)
@@ -158,6 +213,7 @@ void BackfillDialog::finished(int run, const BackfillResult &result)
         m_thread->wait();
         m_thread.reset();
     }
+    m_progressTimer->stop();
     setRunning(false);
     QString text;
     if (m_cancelled || result.end == BackfillResult::End::Cancelled) {
@@ -186,6 +242,7 @@ void BackfillDialog::finished(int run, const BackfillResult &result)
         text += QStringLiteral(" %1 bülten okunamadı (son: %2).").arg(result.unreadable).arg(dayText(result.failedDate));
     m_status->setText(text);
     m_status->setAccessibleName(text);
+    Announce(this, text);
     emit ended(result);
 }
 

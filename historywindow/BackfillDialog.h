@@ -12,6 +12,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QThread;
+class QTimer;
 
 // "Geçmiş bültenler": the central bank's bulletins of a range of weekdays filled
 // into the history, one request at a time, on a thread with a History of its own.
@@ -40,6 +41,7 @@ protected:
 
 private:
     void progressed(int run, const BackfillProgress &progress);
+    void showProgress();
     void finished(int run, const BackfillResult &result);
     void stopAndWait();
     void setRunning(bool running);
@@ -52,6 +54,8 @@ private:
     QPushButton *m_start = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_close = nullptr;
+    QTimer *m_progressTimer = nullptr;
+    BackfillProgress m_progress;  // the newest, shown when the timer allows
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_cancelled{false};
     int m_run = 0;  // the fill whose news this dialog shows

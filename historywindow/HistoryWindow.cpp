@@ -2,7 +2,9 @@
 
 #include "core/sources/Sources.h"
 #include "core/util/NumberSyntax.h"
+#include "gui/access/ComboValue.h"
 #include "gui/desktop/MessageBox.h"
+#include "gui/window/Accessibility.h"
 #include "historywindow/BackfillDialog.h"
 #include "historywindow/HistoryCsv.h"
 #include "historywindow/Thinning.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QDateTimeAxis>
 #include <QFont>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -74,12 +77,25 @@ W *named(W *widget, const char *name, const QString &spoken = {})
     return widget;
 }
 
-// A label whose text a screen reader reads as its name too.
+// A label whose text a screen reader reads as its name too; a Tab stop only while it
+// says something.
 void setSpokenText(QLabel *label, const QString &text)
 {
     label->setText(text);
     label->setAccessibleName(text);
+    label->setFocusPolicy(text.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
 }
+
+QString rangeWords(HistoryWindow::Range range)
+{
+    for (const RangeButton &r : RangeButtons) {
+        if (r.range == range)
+            return QString::fromUtf16(r.spoken).toLower();
+    }
+    return {};
+}
+
+constexpr const char16_t *ChartHint = u"Sol ve sağ oklar kayıtlar arasında gezer, Home ilk, End son kayda gider";
 
 } // namespace
 
@@ -153,6 +169,10 @@ HistoryWindow::HistoryWindow(WindowEnvironment environment, QWidget *parent)
     m_view->setMouseTracking(true);
     m_view->viewport()->setMouseTracking(true);
     m_view->viewport()->installEventFilter(this);
+    // The points one by one from the keyboard, each said as the view's description.
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->setAccessibleDescription(QString::fromUtf16(ChartHint));
+    m_view->installEventFilter(this);
     m_empty = named(new QLabel(m_stack), "bosGecmis");
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
@@ -160,13 +180,15 @@ HistoryWindow::HistoryWindow(WindowEnvironment environment, QWidget *parent)
     m_stack->addWidget(m_empty);
     layout->addWidget(m_stack, 1);
 
+    m_summary = named(new QLabel(this), "gecmisOzeti");
+    m_summary->setWordWrap(true);
     m_pointer = named(new QLabel(this), "imlecDegeri");
     m_lowest = named(new QLabel(this), "enDusuk");
     m_highest = named(new QLabel(this), "enYuksek");
     m_last = named(new QLabel(this), "sonDeger");
-    for (QLabel *label : {m_pointer, m_lowest, m_highest, m_last}) {
+    for (QLabel *label : {m_summary, m_pointer, m_lowest, m_highest, m_last}) {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        label->setFocusPolicy(Qt::TabFocus); // a screen reader user tabs to the figures
+        label->setFocusPolicy(Qt::NoFocus); // a screen reader user tabs to the figures, once there are some
         layout->addWidget(label);
     }
 
@@ -191,6 +213,11 @@ HistoryWindow::HistoryWindow(WindowEnvironment environment, QWidget *parent)
     addAction(escape);
     connect(escape, &QAction::triggered, this, &QWidget::close);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto *enter = new TEnterPresses(this);
+    for (QAbstractButton *button : m_ranges->buttons())
+        enter->add(button);
+    for (QPushButton *button : {csv, png, past, close})
+        enter->add(button);
     connect(csv, &QPushButton::clicked, this, &HistoryWindow::saveCsv);
     connect(png, &QPushButton::clicked, this, &HistoryWindow::savePng);
     connect(past, &QPushButton::clicked, this, &HistoryWindow::openBackfill);
@@ -201,6 +228,8 @@ HistoryWindow::HistoryWindow(WindowEnvironment environment, QWidget *parent)
     });
     connect(m_item, &QComboBox::currentIndexChanged, this, [this] { reload(); });
     fillItems();
+    SpeakComboValue(m_source);
+    SpeakComboValue(m_item);
 }
 
 HistoryWindow::~HistoryWindow()
@@ -234,6 +263,7 @@ void HistoryWindow::choose(int source, int row)
         const QSignalBlocker blockItem(m_item);
         m_item->setCurrentIndex(std::clamp(row, 0, Sources::RowCount - 1));
     }
+    ComboValueChanged(m_source);
     reload();
 }
 
@@ -266,7 +296,11 @@ void HistoryWindow::applyRange()
     m_shown.clear();
     m_shownBuy.clear();
     m_shownSell.clear();
+    m_step = -1;
     setSpokenText(m_pointer, {});
+    // Set again only when it differs: every setting is spoken while the chart has the focus.
+    if (m_view->accessibleDescription() != QString::fromUtf16(ChartHint))
+        m_view->setAccessibleDescription(QString::fromUtf16(ChartHint));
     if (m_series.isEmpty()) {
         showEmpty(QStringLiteral("%1, %2 için geçmişte henüz kayıt yok. Kurlar güncellendikçe burada birikir.")
                       .arg(m_source->currentText(), itemText()));
@@ -355,6 +389,10 @@ void HistoryWindow::applyRange()
     setSpokenText(m_lowest, QStringLiteral("En düşük: alış %1, satış %2").arg(figure(low[0], true), figure(low[1], false)));
     setSpokenText(m_highest,
                   QStringLiteral("En yüksek: alış %1, satış %2").arg(figure(high[0], true), figure(high[1], false)));
+    setSpokenText(m_summary, QStringLiteral("%1, %2, %3: %4 kayıt, %5 ile %6 arası.")
+                                 .arg(m_source->currentText(), itemText(), rangeWords(m_range))
+                                 .arg(m_shown.size())
+                                 .arg(timeText(m_shown.first().stamp), timeText(m_shown.last().stamp)));
     const History::Point &last = m_shown.last();
     setSpokenText(m_last, QStringLiteral("Son: alış %1, satış %2 (%3)")
                               .arg(TurkishFigure(last.buy), TurkishFigure(last.sell), timeText(last.stamp)));
@@ -370,7 +408,7 @@ void HistoryWindow::showEmpty(const QString &text)
     m_stack->setCurrentWidget(m_empty);
     m_csvButton->setEnabled(false);
     m_pngButton->setEnabled(false);
-    for (QLabel *label : {m_lowest, m_highest, m_last})
+    for (QLabel *label : {m_summary, m_lowest, m_highest, m_last})
         setSpokenText(label, {});
 }
 
@@ -392,7 +430,37 @@ bool HistoryWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view->viewport() && event->type() == QEvent::MouseMove)
         showPointer(static_cast<QMouseEvent *>(event)->position().toPoint());
+    if (watched == m_view && event->type() == QEvent::KeyPress && !m_shown.isEmpty()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const qsizetype last = m_shown.size() - 1;
+        qsizetype to = -1;
+        switch (key->key()) {
+        case Qt::Key_Left: to = m_step < 0 ? last : std::max<qsizetype>(0, m_step - 1); break;
+        case Qt::Key_Right: to = m_step < 0 ? 0 : std::min(last, m_step + 1); break;
+        case Qt::Key_Home: to = 0; break;
+        case Qt::Key_End: to = last; break;
+        default: break;
+        }
+        if (to >= 0 && key->modifiers() == Qt::NoModifier) {
+            stepTo(to);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+// A shown point from the keyboard: its figures in the pointer's line, and said.
+void HistoryWindow::stepTo(qsizetype index)
+{
+    m_step = index;
+    const History::Point &p = m_shown.at(index);
+    const QString text = QStringLiteral("%1 — alış %2, satış %3").arg(timeText(p.stamp), TurkishFigure(p.buy), TurkishFigure(p.sell));
+    setSpokenText(m_pointer, text);
+    // The view keeps the focus and its description (read again by where-am-I); the
+    // step is said as an announcement, which Orca speaks where a description change is not.
+    const QString said = QStringLiteral("%1 (%2 / %3)").arg(text).arg(index + 1).arg(m_shown.size());
+    m_view->setAccessibleDescription(said);
+    Announce(this, said);
 }
 
 // The figures of the stored point nearest in time to the pointer.

@@ -58,6 +58,7 @@ private:
     void applyRange();
     void showEmpty(const QString &text);
     void showPointer(const QPoint &viewPos);
+    void stepTo(qsizetype index);
     void saveCsv();
     void savePng();
     void openBackfill();
@@ -77,6 +78,7 @@ private:
     QDateTimeAxis *m_time = nullptr;
     QValueAxis *m_value = nullptr;
     QLabel *m_empty = nullptr;
+    QLabel *m_summary = nullptr;  // source, item and range in words
     QLabel *m_pointer = nullptr;
     QLabel *m_lowest = nullptr;
     QLabel *m_highest = nullptr;
@@ -86,6 +88,7 @@ private:
     QPointer<BackfillDialog> m_backfill;
 
     Range m_range = Range::All;
+    qsizetype m_step = -1;  // the point reached by the arrows; none yet
     QList<History::Point> m_series;  // the chosen item's whole series
     QList<History::Point> m_shown;   // the part in the range
     QList<double> m_shownBuy, m_shownSell;  // parsed; NaN where a stored text is not a number

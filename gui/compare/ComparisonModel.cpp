@@ -221,6 +221,9 @@ QVariant ComparisonModel::data(const QModelIndex &index, int role) const
         QString text = display(row, column);
         if (role == Qt::AccessibleTextRole && text.isEmpty())
             text = QStringLiteral("boş");
+        // Screen readers drop a lone minus before a figure: the sign is said as a word.
+        if (role == Qt::AccessibleTextRole && text.startsWith(u'-'))
+            text = QStringLiteral("eksi ") + text.mid(1);
         QStringList notes;
         if (column == SellColumn && row.cheapest)
             notes << QStringLiteral("en ucuz alış");

@@ -1,6 +1,8 @@
 #include "gui/compare/ComparisonWindow.h"
 
 #include "gui/compare/ComparisonModel.h"
+#include "gui/access/ComboValue.h"
+#include "gui/window/Accessibility.h"
 #include "gui/window/FormMain.h"
 #include "core/compare/Comparison.h"
 #include "core/sources/Sources.h"
@@ -16,11 +18,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPoint>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -65,6 +69,7 @@ TComparisonWindow::TComparisonWindow(TFormMain &form)
     auto *currencyLabel = new QLabel(QStringLiteral("&Para birimi:"), this);
     currencyLabel->setObjectName(QStringLiteral("ParaBirimiEtiketi1"));
     currencyLabel->setBuddy(m_currency);
+    SpeakComboValue(m_currency);
 
     m_amount = new QLineEdit(QStringLiteral("1000"), this);
     name(m_amount, QStringLiteral("Tutar1"), QStringLiteral("Tutar"),
@@ -82,9 +87,23 @@ TComparisonWindow::TComparisonWindow(TFormMain &form)
     m_sorted->setSourceModel(m_model);
     m_sorted->setSortRole(ComparisonModel::SortRole);
 
+    // The header sorts by a click; this chooser does the same from the keyboard.
+    m_sort = new QComboBox(this);
+    name(m_sort, QStringLiteral("Siralama1"), QStringLiteral("Sıralama"));
+    m_sort->addItem(QStringLiteral("Kaynak sırası"), QVariant::fromValue(QPoint(-1, Qt::AscendingOrder)));
+    for (int column = 0; column < ComparisonModel::MarksColumn; ++column) {
+        const QString title = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        m_sort->addItem(title + QStringLiteral(", artan"), QVariant::fromValue(QPoint(column, Qt::AscendingOrder)));
+        m_sort->addItem(title + QStringLiteral(", azalan"), QVariant::fromValue(QPoint(column, Qt::DescendingOrder)));
+    }
+    auto *sortLabel = new QLabel(QStringLiteral("Sıra&la:"), this);
+    sortLabel->setObjectName(QStringLiteral("SiralamaEtiketi1"));
+    sortLabel->setBuddy(m_sort);
+    SpeakComboValue(m_sort);
+
     m_table = new QTableView(this);
     name(m_table, QStringLiteral("KurTablosu1"), QStringLiteral("Karşılaştırma tablosu"),
-         QStringLiteral("Kaynakların alış ve satış kurları; sütun başlığına tıklayarak sıralanır"));
+         QStringLiteral("Kaynakların alış ve satış kurları; sütun başlığına tıklayarak ya da Sırala kutusuyla sıralanır"));
     m_table->setModel(m_sorted);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -104,7 +123,8 @@ TComparisonWindow::TComparisonWindow(TFormMain &form)
     name(m_summary, QStringLiteral("Ozet1"), QStringLiteral("Özet"));
     m_summary->setWordWrap(true);
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_summary->setFocusPolicy(Qt::NoFocus);
+    // A Tab stop, read as its text: the answer the window is opened for.
+    m_summary->setFocusPolicy(Qt::TabFocus);
 
     m_copy = new QPushButton(QStringLiteral("&Kopyala"), this);
     name(m_copy, QStringLiteral("Kopyala1"), QStringLiteral("Kopyala"),
@@ -118,6 +138,9 @@ TComparisonWindow::TComparisonWindow(TFormMain &form)
     top->addSpacing(16);
     top->addWidget(amountLabel);
     top->addWidget(m_amount);
+    top->addSpacing(16);
+    top->addWidget(sortLabel);
+    top->addWidget(m_sort);
     top->addStretch(1);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_summary, 1);
@@ -129,14 +152,31 @@ TComparisonWindow::TComparisonWindow(TFormMain &form)
     layout->addLayout(bottom);
 
     setTabOrder(m_currency, m_amount);
-    setTabOrder(m_amount, m_table);
-    setTabOrder(m_table, m_copy);
+    setTabOrder(m_amount, m_sort);
+    setTabOrder(m_sort, m_table);
+    setTabOrder(m_table, m_summary);
+    setTabOrder(m_summary, m_copy);
     setTabOrder(m_copy, m_close);
 
     connect(m_currency, &QComboBox::currentIndexChanged, this, &TComparisonWindow::recompute);
     connect(m_amount, &QLineEdit::textChanged, this, &TComparisonWindow::recompute);
     connect(m_copy, &QPushButton::clicked, this, &TComparisonWindow::copyTable);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    auto *enter = new TEnterPresses(this);
+    enter->add(m_copy);
+    enter->add(m_close);
+    connect(m_sort, &QComboBox::currentIndexChanged, this, [this] {
+        const QPoint by = m_sort->currentData().toPoint();
+        m_table->sortByColumn(by.x(), Qt::SortOrder(by.y()));
+    });
+    // A click on the header shows in the chooser.
+    connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        const int index = m_sort->findData(QVariant::fromValue(column < 0 || column >= ComparisonModel::MarksColumn
+                                                                   ? QPoint(-1, Qt::AscendingOrder)
+                                                                   : QPoint(column, order)));
+        const QSignalBlocker block(m_sort);
+        m_sort->setCurrentIndex(std::max(0, index));
+    });
     // The amount box keeps Ctrl+C for its own text; everywhere else it copies the table.
     auto *copyKey = new QShortcut(QKeySequence::Copy, this);
     copyKey->setObjectName(QStringLiteral("KopyalaKisayolu1"));
@@ -206,6 +246,7 @@ void TComparisonWindow::recompute()
     if (!amountText.isEmpty() && !amount)
         lines << QStringLiteral("Tutar okunamadı: \"%1\"").arg(amountText);
     m_summary->setText(lines.join(u'\n'));
+    m_summary->setAccessibleName(QStringLiteral("Özet: ") + lines.join(QStringLiteral(". ")).replace(QStringLiteral(" · "), QStringLiteral(". ")));
     m_amount->setAccessibleDescription(amount || amountText.isEmpty()
                                            ? QStringLiteral("Alınacak döviz miktarı; ondalık için virgül kullanılabilir")
                                            : QStringLiteral("Tutar okunamadı"));
@@ -230,6 +271,7 @@ QString TComparisonWindow::tableText() const
 void TComparisonWindow::copyTable()
 {
     QApplication::clipboard()->setText(tableText());
+    Announce(this, QStringLiteral("Tablo panoya kopyalandı."));
 }
 
 TComparisonWindow *OpenComparisonWindow(TFormMain &form)

@@ -48,6 +48,7 @@ private:
     ComparisonSortModel *m_sorted = nullptr;
     QComboBox *m_currency = nullptr;
     QLineEdit *m_amount = nullptr;
+    QComboBox *m_sort = nullptr;
     QTableView *m_table = nullptr;
     QLabel *m_summary = nullptr;
     QPushButton *m_copy = nullptr;

@@ -9,10 +9,15 @@
 #include "core/update/Worker.h"
 #include "core/sources/Sources.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <utility>
 
 namespace {
+
+// Time for Orca to work through a run's box events before the end is announced.
+constexpr int EndNoteDelayMs = 1200;
 
 // What a screen reader is told when a run ends: its source, then how it went.
 QString EndNote(int source, const UpdateResult &result, const QString &failure)
@@ -146,8 +151,13 @@ void UpdateBinding::bind(int source)
         } else if (result.stored()) {
             model.setFailure({});
         }
+        // Said once the run's many box changes have reached a screen reader and the
+        // focus is back: Orca drops an announcement queued behind such a flood.
         if (const QString note = EndNote(source, result, failure); !note.isEmpty() && !m_releasing)
-            m_announce(note);
+            QTimer::singleShot(EndNoteDelayMs, this, [this, note] {
+                if (!m_releasing)
+                    m_announce(note);
+            });
         show(source, result);
         // The run itself has succeeded whatever the history says.
         sayHistory(slot.report);

@@ -415,6 +415,12 @@ void openMenuByKey(TFormMain &form)
     name(bar, QStringLiteral("Ana menü"));
     auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_H), &form);
     QObject::connect(shortcut, &QShortcut::activated, bar, [bar, about] { bar->setActiveAction(about->menuAction()); });
+    // F10 opens the first menu, as on other desktops' programs.
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), &form);
+    QObject::connect(f10, &QShortcut::activated, bar, [bar] {
+        if (!bar->actions().isEmpty())
+            bar->setActiveAction(bar->actions().constFirst());
+    });
 }
 
 // A notification sends an alert whenever it appears: shown, it is what is going on.

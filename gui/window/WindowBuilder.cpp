@@ -9,6 +9,7 @@
 #include "core/fuel/Cities.h"
 #include "core/sources/Sources.h"
 
+#include <QKeyEvent>
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
@@ -160,9 +161,17 @@ public:
     }
 
 protected:
+    static bool opensPopup(const QKeyEvent &key)
+    {
+        return key.key() == Qt::Key_F4 || ((key.key() == Qt::Key_Down || key.key() == Qt::Key_Up) && (key.modifiers() & Qt::AltModifier));
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+        // Set up as the popup opens, not at the first key: made earlier, its hidden
+        // table takes a screen reader's focus away from the date (Tab moves between
+        // the date's parts, so Tab is such a first key).
+        if (event->type() == QEvent::MouseButtonPress || (event->type() == QEvent::KeyPress && opensPopup(*static_cast<QKeyEvent *>(event)))) {
             auto *edit = static_cast<QDateEdit *>(watched);
             edit->removeEventFilter(this);
             edit->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
@@ -305,7 +314,7 @@ void buildMenu(TFormMain *form)
         QIcon (*picture)();
     };
     // The windows beside the main one; each is built when first opened (see their Install routines).
-    auto *tools = named(bar->addMenu(QStringLiteral("Araçlar")), QStringLiteral("Araclar1"));
+    auto *tools = named(bar->addMenu(QStringLiteral("&Araçlar")), QStringLiteral("Araclar1"));
     auto *compare = named(new QAction(Pictures::comparison(), QStringLiteral("  Karşılaştırma"), form),
                           QStringLiteral("Karsilastirma1"));
     compare->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));

@@ -9,6 +9,7 @@
 #include "core/util/TempFolder.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -117,7 +118,8 @@ private slots:
     void controlsNamedAndReachable()
     {
         TComparisonWindow *window = open();
-        const QList<QWidget *> controls{combo(), amountBox(), table(), button("Kopyala1"), button("Kapat1")};
+        const QList<QWidget *> controls{combo(), amountBox(), sortChooser(), table(), summary(), button("Kopyala1"),
+                                        button("Kapat1")};
         for (QWidget *w : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
         for (QWidget *w : controls) {
@@ -142,6 +144,7 @@ private slots:
         // The labels lead to their boxes (Alt+P, Alt+T).
         QCOMPARE(window->findChild<QLabel *>(u"ParaBirimiEtiketi1"_s)->buddy(), combo());
         QCOMPARE(window->findChild<QLabel *>(u"TutarEtiketi1"_s)->buddy(), amountBox());
+        QCOMPARE(window->findChild<QLabel *>(u"SiralamaEtiketi1"_s)->buddy(), sortChooser());
         QCOMPARE(combo()->count(), Sources::RowCount);
         QCOMPARE(combo()->currentText(), u"ABD Doları (USD)"_s);
         QCOMPARE(combo()->itemText(0), u"Euro (EUR)"_s);
@@ -242,6 +245,82 @@ private slots:
         QCOMPARE(shownSources().mid(0, 4), (QStringList{u"TEB"_s, u"Garanti"_s, u"AkBank"_s, u"Ziraat"_s}));
     }
 
+    // The lists say their value in their description, on focus and after every change;
+    // the summary is read as its text.
+    void spokenValues()
+    {
+        open();
+        QCOMPARE(accessible(combo())->text(QAccessible::Description), u"ABD Doları (USD)"_s);
+        combo()->setCurrentIndex(0);
+        QTRY_COMPARE(accessible(combo())->text(QAccessible::Description), u"Euro (EUR)"_s);
+        QCOMPARE(accessible(sortChooser())->text(QAccessible::Description), u"Kaynak sırası"_s);
+        QCOMPARE(accessible(summary())->text(QAccessible::Name), u"Özet: Saklanmış kur yok: önce ana penceredeki "
+                                                                  "\"Güncelle\" düğmeleriyle kurları alın."_s);
+        combo()->setCurrentIndex(1);
+        QCOMPARE(accessible(summary())->text(QAccessible::Name),
+                 u"Özet: En ucuz alış: AkBank, Ziraat (43,0000 TL). En iyi satış: Garanti, Ziraat (42,3000 TL)"_s);
+    }
+
+    // A minus is said as a word; a plus and a zero stay figures.
+    void signsSpoken()
+    {
+        ComparisonModel model;
+        Compare::Result result;
+        for (double percent : {-1.56, 2.5, 0.0}) {
+            Compare::Row row;
+            row.source = Sources::IndexOfId(u"akbank");
+            row.buyFromCentral = percent;
+            result.rows << row;
+        }
+        model.setResult(result, QDate::currentDate());
+        const auto spoken = [&model](int r) {
+            return model.index(r, ComparisonModel::BuyFromCentralColumn).data(Qt::AccessibleTextRole).toString();
+        };
+        QCOMPARE(model.index(0, ComparisonModel::BuyFromCentralColumn).data().toString(), u"-%1,56"_s);
+        QCOMPARE(spoken(0), u"eksi %1,56"_s);
+        QCOMPARE(spoken(1), u"+%2,50"_s);
+        QCOMPARE(spoken(2), u"%0,00"_s);
+    }
+
+    // The sort chooser does what the header's click does, and shows the header's sort.
+    void sortByKeyboard()
+    {
+        TComparisonWindow *window = open();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        sortChooser()->setFocus();
+        QTest::keyClick(sortChooser(), Qt::Key_Down); // Kaynak, artan
+        QTest::keyClick(sortChooser(), Qt::Key_Down); // Kaynak, azalan
+        QCOMPARE(table()->horizontalHeader()->sortIndicatorSection(), int(ComparisonModel::SourceColumn));
+        QCOMPARE(shownSources().first(), u"Ziraat"_s);
+        QTRY_COMPARE(accessible(sortChooser())->text(QAccessible::Description), u"Kaynak, azalan"_s);
+        // Changed from the keyboard: said once, as the value the arrows stop at.
+        QTRY_VERIFY(window->findChild<QWidget *>(u"duyuru"_s));
+        QCOMPARE(window->findChild<QWidget *>(u"duyuru"_s)->accessibleName(), u"Kaynak, azalan"_s);
+        sortChooser()->setCurrentIndex(sortChooser()->findText(u"Alış, azalan"_s));
+        QCOMPARE(shownSources().mid(0, 2), (QStringList{u"Garanti"_s, u"Ziraat"_s}));
+        table()->sortByColumn(ComparisonModel::SellColumn, Qt::AscendingOrder);
+        QCOMPARE(sortChooser()->currentText(), u"Satış, artan"_s);
+        sortChooser()->setCurrentIndex(0);
+        QCOMPARE(shownSources().mid(0, 3), (QStringList{u"TCMB"_s, u"Serbest Piyasa"_s, u"ŞekerBank"_s}));
+    }
+
+    // Return presses the focused button, as Space does; the copy is confirmed aloud.
+    void returnPresses()
+    {
+        TComparisonWindow *window = open();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QApplication::clipboard()->clear();
+        button("Kopyala1")->setFocus();
+        QTest::keyClick(button("Kopyala1"), Qt::Key_Return);
+        QCOMPARE(QApplication::clipboard()->text(), window->tableText());
+        auto *note = window->findChild<QWidget *>(u"duyuru"_s);
+        QVERIFY(note && note->isVisible());
+        QCOMPARE(note->accessibleName(), u"Tablo panoya kopyalandı."_s);
+        button("Kapat1")->setFocus();
+        QTest::keyClick(button("Kapat1"), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(!window->isVisible());
+    }
+
     // The table as shown, tab-separated with decimal commas, by the button and by Ctrl+C.
     void copy()
     {
@@ -329,6 +408,9 @@ private:
     }
 
     QComboBox *combo() const { return m_form->findChild<QComboBox *>(u"ParaBirimi1"_s); }
+    QComboBox *sortChooser() const { return m_form->findChild<QComboBox *>(u"Siralama1"_s); }
+    QLabel *summary() const { return m_form->findChild<QLabel *>(u"Ozet1"_s); }
+    static QAccessibleInterface *accessible(QWidget *w) { return QAccessible::queryAccessibleInterface(w); }
     QLineEdit *amountBox() const { return m_form->findChild<QLineEdit *>(u"Tutar1"_s); }
     QTableView *table() const { return m_form->findChild<QTableView *>(u"KurTablosu1"_s); }
     QPushButton *button(const char *name) const { return m_form->findChild<QPushButton *>(QLatin1String(name)); }

@@ -205,6 +205,62 @@ private slots:
         QCOMPARE(label(window.get(), "imlecDegeri"), u"07.12.2026 09:00 — alış 34,9000, satış 35,1000"_s);
     }
 
+    // From the keyboard: the chart is a Tab stop whose arrows go through the shown
+    // points, each said as its description; a summary names what is shown; the
+    // lists say their value.
+    void pointsByKeyboard()
+    {
+        auto window = openOn(AkBank, Usd);
+        window->setRange(HistoryWindow::Range::Week);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(label(window.get(), "gecmisOzeti"),
+                 u"AkBank, USD – ABD Doları, son bir hafta: 3 kayıt, 01.12.2026 11:00 ile 07.12.2026 15:00 arası."_s);
+        QTRY_COMPARE(child<QComboBox>(window.get(), "kaynakSecimi")->accessibleDescription(), u"AkBank"_s);
+        QTRY_COMPARE(child<QComboBox>(window.get(), "kalemSecimi")->accessibleDescription(), u"USD – ABD Doları"_s);
+
+        auto *view = child<QChartView>(window.get(), "grafikGorunumu");
+        QVERIFY(view->focusPolicy() & Qt::TabFocus);
+        view->setFocus();
+        const QString hint = view->accessibleDescription();
+        QVERIFY(hint.startsWith(u"Sol ve sağ oklar"_s));
+        struct Step { Qt::Key key; QString said; };
+        const Step steps[] = {
+            {Qt::Key_Right, u"01.12.2026 11:00 — alış 34,0500, satış 34,2500 (1 / 3)"_s},
+            {Qt::Key_Right, u"07.12.2026 09:00 — alış 34,9000, satış 35,1000 (2 / 3)"_s},
+            {Qt::Key_End, u"07.12.2026 15:00 — alış 34,8000, satış 35,0000 (3 / 3)"_s},
+            {Qt::Key_Right, u"07.12.2026 15:00 — alış 34,8000, satış 35,0000 (3 / 3)"_s},
+            {Qt::Key_Home, u"01.12.2026 11:00 — alış 34,0500, satış 34,2500 (1 / 3)"_s},
+            {Qt::Key_Left, u"01.12.2026 11:00 — alış 34,0500, satış 34,2500 (1 / 3)"_s},
+        };
+        for (const Step &step : steps) {
+            QTest::keyClick(view, step.key);
+            QCOMPARE(view->accessibleDescription(), step.said);
+            QCOMPARE(window->findChild<QWidget *>(u"duyuru"_s)->accessibleName(), step.said);
+            QVERIFY(step.said.startsWith(label(window.get(), "imlecDegeri")));
+            QCOMPARE(child<QLabel>(window.get(), "imlecDegeri")->focusPolicy(), Qt::TabFocus);
+        }
+        // Another range starts again from no point.
+        window->setRange(HistoryWindow::Range::All);
+        QCOMPARE(view->accessibleDescription(), hint);
+        QTest::keyClick(view, Qt::Key_Left);
+        QCOMPARE(view->accessibleDescription(), u"07.12.2026 15:00 — alış 34,8000, satış 35,0000 (6 / 6)"_s);
+    }
+
+    // Return presses the focused button, as Space does.
+    void returnPresses()
+    {
+        auto window = openOn(AkBank, Usd);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *day = child<QAbstractButton>(window.get(), "aralikGun");
+        day->setFocus();
+        QTest::keyClick(day, Qt::Key_Return);
+        QCOMPARE(window->shownPoints().size(), 2);
+        auto *close = child<QAbstractButton>(window.get(), "kapat");
+        close->setFocus();
+        QTest::keyClick(close, Qt::Key_Return);
+        QVERIFY(!window->isVisible());
+    }
+
     // The shown range exactly as a Turkish spreadsheet wants it; the chart as a picture.
     void savesCsvAndPng()
     {
@@ -249,6 +305,9 @@ private slots:
         QVERIFY(label(window.get(), "bosGecmis").contains(u"henüz kayıt yok"_s));
         QVERIFY(!child<QWidget>(window.get(), "csvKaydet")->isEnabled());
         QVERIFY(label(window.get(), "enDusuk").isEmpty());
+        // Empty lines are no Tab stops.
+        for (const char *name : {"gecmisOzeti", "imlecDegeri", "enDusuk", "enYuksek", "sonDeger"})
+            QCOMPARE(child<QLabel>(window.get(), name)->focusPolicy(), Qt::NoFocus);
         auto *item = child<QComboBox>(window.get(), "kalemSecimi");
         QCOMPARE(item->count(), Sources::RowCount);
         QCOMPARE(item->currentText(), u"Gram Altın (Has)"_s);
@@ -351,6 +410,11 @@ private slots:
                               u"/kurlar/202612/02122026.xml"_s}));
         QCOMPARE(window.shownPoints().size(), 5);
         QVERIFY(label(dialog, "bultenDurum").startsWith(u"Bitti: 5 bülten eklendi"_s));
+        // Said wherever the focus is; a date says its change.
+        auto *note = dialog->findChild<QWidget *>(u"duyuru"_s);
+        QVERIFY(note && note->isVisible());
+        QCOMPARE(note->accessibleName(), label(dialog, "bultenDurum"));
+        QCOMPARE(child<QDateEdit>(dialog, "bultenBitis")->accessibleDescription(), u"2 Aralık 2026 Çarşamba"_s);
         QCOMPARE(child<QProgressBar>(dialog, "bultenIlerleme")->value(), 5);
         // One day more on each side: only those two are asked for.
         QCOMPARE(fill(QDate(2026, 11, 25), QDate(2026, 12, 3)),
@@ -383,15 +447,21 @@ private slots:
         QSignalSpy ended(dialog, &BackfillDialog::ended);
         child<QDateEdit>(dialog, "bultenBaslangic")->setDate(QDate(2026, 10, 1));
         child<QDateEdit>(dialog, "bultenBitis")->setDate(QDate(2026, 10, 30));
-        child<QAbstractButton>(dialog, "bultenBaslat")->click();
+        // Started from the keyboard, the focus goes to İptal, not to the next button.
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto *start = child<QAbstractButton>(dialog, "bultenBaslat");
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key_Space);
         QTRY_COMPARE(server.requests().size(), 3);
         QVERIFY(dialog->running());
+        QCOMPARE(dialog->focusWidget(), child<QWidget>(dialog, "bultenIptal"));
         child<QAbstractButton>(dialog, "bultenIptal")->click();
         QVERIFY(ended.wait(10000));
         QVERIFY(!dialog->running());
         QCOMPARE(label(dialog, "bultenDurum"), u"İptal edildi: 2 bülten eklendi."_s);
         QCOMPARE(server.requests().size(), 3);
         QVERIFY(child<QAbstractButton>(dialog, "bultenBaslat")->isEnabled());
+        QCOMPARE(dialog->focusWidget(), child<QWidget>(dialog, "bultenBaslat"));
 
         server.clearRecords();
         child<QAbstractButton>(dialog, "bultenBaslat")->click();

@@ -300,7 +300,7 @@ private slots:
     }
 
     // Without a mouse: Ctrl+Tab to a tab, Tab to its buttons, Enter and Space press
-    // them, the arrows choose radio items, Alt+H opens the menu.
+    // them, the arrows choose radio items, Alt+H and F10 open the menus.
     void keyboardWalk()
     {
         pages()->tabButton(0)->setFocus(Qt::TabFocusReason);
@@ -345,6 +345,12 @@ private slots:
         QTRY_VERIFY(about->isVisible());
         QTest::keyClick(about, Qt::Key_Escape);
         QTRY_VERIFY(!about->isVisible());
+        // F10 opens the first menu.
+        auto *tools = get<QMenu>(QStringLiteral("Araclar1"));
+        typeKey(Qt::Key_F10);
+        QTRY_VERIFY(tools->isVisible());
+        QTest::keyClick(tools, Qt::Key_Escape);
+        QTRY_VERIFY(!tools->isVisible());
         QVERIFY(m_boxes.isEmpty());
         pages()->setCurrentIndex(0);
     }

@@ -244,7 +244,7 @@ private slots:
         row(QStringLiteral("FlashingLabel1"), "TFlashingLabel", QStringLiteral("Güncelleniyor"));
         row(QStringLiteral("bsSkinStdLabel156"), "QLabel", QStringLiteral("LÜTFEN BEKLEYİNİZ"));
         row(QStringLiteral("bsSkinMainMenu1"), "QMenuBar");
-        row(QStringLiteral("Araclar1"), "QMenu", QStringLiteral("Araçlar"));
+        row(QStringLiteral("Araclar1"), "QMenu", QStringLiteral("&Araçlar"));
         row(QStringLiteral("Gecmis1"), "QAction", QStringLiteral("  Geçmiş"));
         row(QStringLiteral("Hakknda1"), "QMenu", QStringLiteral("Hakkında"));
         row(QStringLiteral("eMailGnder1"), "QAction", QStringLiteral("  eMail Gönder"));
@@ -544,7 +544,7 @@ private slots:
             QVERIFY(!action->icon().isNull());
         // "Araçlar" stands just left of "Hakkında".
         const auto *tools = get<QMenu>("Araclar1");
-        QCOMPARE(tools->title(), QStringLiteral("Araçlar"));
+        QCOMPARE(tools->title(), QStringLiteral("&Araçlar")); // Alt+A
         QCOMPARE(get<QMenuBar>("bsSkinMainMenu1")->actions(), (QList<QAction *>{tools->menuAction(), about->menuAction()}));
         const QAction *compare = tools->actions().value(0);
         QVERIFY(compare);

@@ -107,11 +107,23 @@ class ScreenReaderTest : public QObject
     // The AkBank update by keyboard, as a user starts it; returns once the run has ended.
     void updateAkBank()
     {
+        g_heard.clear();
         pages()->setCurrentIndex(3);
         auto *update = get<QAbstractButton>("bsSkinSpeedButton2");
         update->setFocus(Qt::TabFocusReason);
         QTest::keyClick(update, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(update->isEnabled(), 20000);
+        waitForEndNote();
+    }
+
+    // The end of a run is announced a little after the run; this waits for it.
+    void waitForEndNote()
+    {
+        const auto noted = [this] {
+            const QList<Heard> heard = heardFrom(QStringLiteral("duyuru"));
+            return std::any_of(heard.cbegin(), heard.cend(), [](const Heard &h) { return h.type == QAccessible::ObjectShow; });
+        };
+        QTRY_VERIFY(noted());
     }
 
 private slots:
@@ -271,7 +283,9 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(update->isEnabled(), 20000);
         QCOMPARE(QApplication::focusWidget(), update);
-        // The end: a notification that appears (AT-SPI's showing change) and an alert.
+        // The end: a notification that appears (AT-SPI's showing change) and an alert,
+        // a little after the focus is back.
+        waitForEndNote();
         const QList<Heard> end = heardFrom(QStringLiteral("duyuru"));
         QStringList shown;
         bool alerted = false;
