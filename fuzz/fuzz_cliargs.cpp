@@ -56,6 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!r.from.isValid() || !r.to.isValid() || r.from > r.to)
             Fuzz::Fail("backfill without a range", args.join(u' '));
         break;
+    case Cli::Command::Alarm:
+        if (r.alarmAction == Cli::AlarmAction::Add && !Alarms::IsValid(r.alarmRule))
+            Fuzz::Fail("alarm rule accepted that is not sound", args.join(u' '));
+        if (r.alarmAction == Cli::AlarmAction::Remove && r.alarmId <= 0)
+            Fuzz::Fail("alarm number accepted that is none", args.join(u' '));
+        break;
     case Cli::Command::Help:
     case Cli::Command::Version:
         break;
