@@ -1,4 +1,5 @@
 #include "gui/window/Accessibility.h"
+#include "gui/access/ComboValue.h"
 #include "gui/window/ImageList.h"
 
 #include "gui/window/ControlTables.h"
@@ -400,6 +401,7 @@ QList<QWidget *> nameFuelTab(TFormMain &form, TEnterPresses *enter)
     name(cities, QStringLiteral("Şehir"));
     // Qt names a combo box by its entry on Linux; its label comes from the buddy relation.
     name(form.control<QLabel>(FuelSheetControls().cityLabel), QStringLiteral("Şehir"));
+    SpeakComboValue(cities);
     name(update, QStringLiteral("Güncelle — Akaryakıt"), QStringLiteral("Seçilen şehrin akaryakıt fiyatlarını getirir"));
     enter->add(update);
     name(list, QStringLiteral("Akaryakıt fiyatları"));

@@ -19,6 +19,30 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+namespace {
+
+// Long enough for arrows over the currencies, each a calculation, to pass.
+constexpr int ResultsSaidAfterMs = 300;
+
+// One sentence for a calculation: how many results and the first few, named.
+QString resultsSummary(const SourceModel &model)
+{
+    QStringList said;
+    const SourceModel::Results &results = model.results();
+    int count = 0;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (results[i].isEmpty())
+            continue;
+        ++count;
+        if (said.size() < 3)
+            said.append(CurrencySpokenNames().value(int(i)) + QLatin1Char(' ') + results[i]);
+    }
+    return QString::number(count) + QStringLiteral(" sonuç hesaplandı: ") + said.join(QStringLiteral("; "))
+         + (count > said.size() ? QStringLiteral("…") : QString());
+}
+
+} // namespace
+
 TFormMain::TFormMain(WindowEnvironment environment, QWidget *parent)
     : QMainWindow(parent)
     , m_environment(std::move(environment))
@@ -51,6 +75,18 @@ void TFormMain::bindModels()
             MessageBox::show(m_environment, this, QStringLiteral("Warning"), text, QMessageBox::Warning);
         },
         this);
+    // A calculation changes twelve boxes silently for a screen reader: one sentence
+    // says it, once the user's choices rest.
+    auto *resultsSaid = new QTimer(this);
+    resultsSaid->setSingleShot(true);
+    resultsSaid->setInterval(ResultsSaidAfterMs);
+    auto lastCalc = std::make_shared<int>(0);
+    connect(m_calculators, &Calculators::calculated, resultsSaid, [resultsSaid, lastCalc](int calcTab) {
+        *lastCalc = calcTab;
+        resultsSaid->start();
+    });
+    connect(resultsSaid, &QTimer::timeout, this,
+            [this, lastCalc] { Announce(this, resultsSummary(m_models->at(*lastCalc))); });
     m_updates = new UpdateBinding(*m_models, *m_calculators, m_environment, announce, this);
     m_fuelBinding = new FuelBinding(*m_fuel, m_environment, announce, this);
     for (int source = 0; source < SourceModels::Count; ++source) {

@@ -106,7 +106,7 @@ void TCaptionPanel::paintEvent(QPaintEvent *)
     painter.fillRect(band, shade);
     painter.drawLine(1, CaptionHeight, width() - 2, CaptionHeight);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(band.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title());
+    painter.drawText(band.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, title());
 }
 
 void TFitLabel::paintEvent(QPaintEvent *event)

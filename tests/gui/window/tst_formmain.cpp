@@ -348,7 +348,7 @@ private slots:
         const auto *amount = get<QLineEdit>(amountEdit(t));
         const auto *amountPanel = qobject_cast<QGroupBox *>(amount->parentWidget());
         QVERIFY(amountPanel);
-        QCOMPARE(amountPanel->title(), blanks(20, "MİKTAR"));
+        QCOMPARE(amountPanel->title(), blanks(20, "&MİKTAR"));
         QCOMPARE(inSheet(amountPanel, sheet), QRect(464, 22, 169, 40));
         QCOMPARE(amount->geometry(), QRect(2, 16, 89, 18));
         QCOMPARE(get(calcButton(t))->geometry(), QRect(96, 16, 57, 20));
