@@ -14,6 +14,8 @@
 #include "gui/window/SheetView.h"
 #include "gui/window/Widgets.h"
 #include "core/fuel/Cities.h"
+#include "core/sources/Sources.h"
+#include "core/util/DecimalSeparator.h"
 
 #include <QCloseEvent>
 #include <QSystemTrayIcon>
@@ -24,18 +26,18 @@ namespace {
 // Long enough for arrows over the currencies, each a calculation, to pass.
 constexpr int ResultsSaidAfterMs = 300;
 
-// One sentence for a calculation: how many results and the first few, named.
+// One sentence for a calculation: how many results and the first few, as the
+// result boxes say them ("2,4679 euro").
 QString resultsSummary(const SourceModel &model)
 {
     QStringList said;
-    const SourceModel::Results &results = model.results();
     int count = 0;
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        if (results[i].isEmpty())
+    for (const QString &result : model.results()) {
+        if (result.trimmed().isEmpty())
             continue;
         ++count;
         if (said.size() < 3)
-            said.append(CurrencySpokenNames().value(int(i)) + QLatin1Char(' ') + results[i]);
+            said.append(Sources::SpokenFigure(result, DecimalSeparator));
     }
     return QString::number(count) + QStringLiteral(" sonuç hesaplandı: ") + said.join(QStringLiteral("; "))
          + (count > said.size() ? QStringLiteral("…") : QString());

@@ -362,12 +362,20 @@ void buildMenu(TFormMain *form)
     };
     // The windows beside the main one; each is built when first opened (see their Install routines).
     auto *tools = named(bar->addMenu(QStringLiteral("&Araçlar")), QStringLiteral("Araclar1"));
-    auto *compare = named(new QAction(Pictures::comparison(), QStringLiteral("  Karşılaştırma"), form),
+    // The shortcut written in the text, after a tab: the menu shows it where it shows
+    // a shortcut, and a screen reader, which over AT-SPI hears the item's name only,
+    // says it with the name.
+    const auto withShortcut = [form](const QIcon &icon, const QString &text, QKeyCombination key) {
+        const QKeySequence shortcut(key);
+        auto *action = new QAction(icon, text + QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText), form);
+        action->setShortcut(shortcut);
+        return action;
+    };
+    auto *compare = named(withShortcut(Pictures::comparison(), QStringLiteral("  Karşılaştırma"), Qt::CTRL | Qt::Key_K),
                           QStringLiteral("Karsilastirma1"));
-    compare->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     tools->addAction(compare);
-    auto *history = named(new QAction(Pictures::chart(), QStringLiteral("  Geçmiş"), form), QStringLiteral("Gecmis1"));
-    history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    auto *history = named(withShortcut(Pictures::chart(), QStringLiteral("  Geçmiş"), Qt::CTRL | Qt::Key_H),
+                          QStringLiteral("Gecmis1"));
     tools->addAction(history);
     auto *about = named(bar->addMenu(QStringLiteral("Hakkında")), QStringLiteral("Hakknda1"));
     const Item items[] = {
