@@ -245,7 +245,7 @@ private slots:
         row(QStringLiteral("bsSkinStdLabel156"), "QLabel", QStringLiteral("LÜTFEN BEKLEYİNİZ"));
         row(QStringLiteral("bsSkinMainMenu1"), "QMenuBar");
         row(QStringLiteral("Araclar1"), "QMenu", QStringLiteral("&Araçlar"));
-        row(QStringLiteral("Gecmis1"), "QAction", QStringLiteral("  Geçmiş"));
+        row(QStringLiteral("Gecmis1"), "QAction", QStringLiteral("  Geçmiş\tCtrl+H"));
         row(QStringLiteral("Hakknda1"), "QMenu", QStringLiteral("Hakkında"));
         row(QStringLiteral("eMailGnder1"), "QAction", QStringLiteral("  eMail Gönder"));
         row(QStringLiteral("WebSayfas1"), "QAction", QStringLiteral("  Web Sayfası"));
@@ -549,13 +549,14 @@ private slots:
         const QAction *compare = tools->actions().value(0);
         QVERIFY(compare);
         QCOMPARE(compare->objectName(), QStringLiteral("Karsilastirma1"));
-        QCOMPARE(compare->text(), QStringLiteral("  Karşılaştırma"));
+        // The shortcut in the text too, where a screen reader reads it.
+        QCOMPARE(compare->text(), QStringLiteral("  Karşılaştırma\tCtrl+K"));
         QCOMPARE(compare->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
         QCOMPARE(compare->icon().availableSizes().value(0), QSize(16, 16));
         const QAction *history = tools->actions().value(1);
         QVERIFY(history);
         QCOMPARE(history->objectName(), QStringLiteral("Gecmis1"));
-        QCOMPARE(history->text(), QStringLiteral("  Geçmiş"));
+        QCOMPARE(history->text(), QStringLiteral("  Geçmiş\tCtrl+H"));
         QCOMPARE(history->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
         QCOMPARE(history->icon().availableSizes().value(0), QSize(16, 16));
     }
