@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
     own("XDG_CACHE_HOME", QStringLiteral("cache"));
 
     ServerThread server;
-    Cli::Environment env;
+    Cli::CommandLineEnvironment env;
     static_cast<Environment &>(env) = Environment::AllAt(server.hostPort());
     env.historyPath = tmp.filePath(QStringLiteral("data/history.sqlite"));
 

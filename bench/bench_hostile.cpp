@@ -185,7 +185,7 @@ int CliChild(int argc, char *argv[], const QString &hostPort, const QString &fol
     QCoreApplication app(argc, argv);
     UseProgramLocale();
     Cli::SetOnlineRunner(&Cli::RunOnline);
-    Cli::Environment env;
+    Cli::CommandLineEnvironment env;
     static_cast<Environment &>(env) = Environment::AllAt(hostPort);
     env.storePath = folder + QStringLiteral("/Kurlar.INI ");
     env.historyPath = folder + QStringLiteral("/history.sqlite");

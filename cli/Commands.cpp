@@ -29,7 +29,7 @@ using namespace Common;
 
 // The store as one read; nothing (and the reason on err) when its folder is refused
 // or the file is there but cannot be read: that is no empty store.
-std::optional<RateStoreSnapshot> readStore(const Environment &environment, QTextStream &err)
+std::optional<RateStoreSnapshot> readStore(const CommandLineEnvironment &environment, QTextStream &err)
 {
     try {
         return RateStore(storePathOf(environment)).CheckedSnapshot();
@@ -50,7 +50,7 @@ OnlineRunner &onlineRunner()
 
 // ---- show ----------------------------------------------------------------------
 
-int show(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
+int show(const Request &request, const CommandLineEnvironment &environment, QTextStream &out, QTextStream &err)
 {
     const std::optional<RateStoreSnapshot> read = readStore(environment, err);
     if (!read)
@@ -117,7 +117,7 @@ int show(const Request &request, const Environment &environment, QTextStream &ou
 
 // ---- convert -------------------------------------------------------------------
 
-int convert(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
+int convert(const Request &request, const CommandLineEnvironment &environment, QTextStream &out, QTextStream &err)
 {
     const std::optional<RateStoreSnapshot> read = readStore(environment, err);
     if (!read)
@@ -170,7 +170,7 @@ int convert(const Request &request, const Environment &environment, QTextStream 
 
 // ---- best ----------------------------------------------------------------------
 
-int best(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
+int best(const Request &request, const CommandLineEnvironment &environment, QTextStream &out, QTextStream &err)
 {
     const std::optional<RateStoreSnapshot> read = readStore(environment, err);
     if (!read)
@@ -265,12 +265,12 @@ QDate DefaultBulletinDate(QDate today)
     return d;
 }
 
-Environment CompiledEnvironment()
+CommandLineEnvironment CompiledEnvironment()
 {
     return {};
 }
 
-int Run(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
+int Run(const Request &request, const CommandLineEnvironment &environment, QTextStream &out, QTextStream &err)
 {
     switch (request.command) {
     case Command::Help:
@@ -330,7 +330,7 @@ OnlineRunner LoadOnlineModule(const QString &path, QString *error)
     return runner;
 }
 
-int Main(const QStringList &args, const Environment &environment, QTextStream &out, QTextStream &err)
+int Main(const QStringList &args, const CommandLineEnvironment &environment, QTextStream &out, QTextStream &err)
 {
     const Parsed parsed = Parse(args, environment.today);
     if (!parsed.ok()) {

@@ -17,7 +17,7 @@ namespace Cli {
 enum ExitStatus { Success = 0, SourceFailed = 1, UsageError = 2, StoreUnusable = 3, Interrupted = 130 };
 
 // The program's hosts and time-outs, and what the command line adds to them.
-struct Environment : ::Environment
+struct CommandLineEnvironment : ::Environment
 {
     QString storePath;  // empty: Kurlar.INI in the program's temporary folder
     QString historyPath;  // empty: History::DefaultPath()
@@ -32,24 +32,24 @@ struct Environment : ::Environment
     std::function<bool(const QString &summary, const QString &body)> notify;
 };
 
-inline bool stopAsked(const Environment &environment)
+inline bool stopAsked(const CommandLineEnvironment &environment)
 {
     return environment.stopAsked && environment.stopAsked->load();
 }
 
 // The hosts compiled into the program, the store in the temporary folder.
-Environment CompiledEnvironment();
+CommandLineEnvironment CompiledEnvironment();
 
 // Runs a parsed request; messages for people go to err, in Turkish.
-int Run(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err);
+int Run(const Request &request, const CommandLineEnvironment &environment, QTextStream &out, QTextStream &err);
 
 // The whole program: parse args (without the program's name), run, report.
-int Main(const QStringList &args, const Environment &environment, QTextStream &out, QTextStream &err);
+int Main(const QStringList &args, const CommandLineEnvironment &environment, QTextStream &out, QTextStream &err);
 
 // The commands that need the network or the history (update, fuel, history,
 // backfill). The program loads them from a module of its own at their first use;
 // tests and benchmarks that link them set them here.
-using OnlineRunner = int (*)(const Request &, const Environment &, QTextStream &, QTextStream &);
+using OnlineRunner = int (*)(const Request &, const CommandLineEnvironment &, QTextStream &, QTextStream &);
 void SetOnlineRunner(OnlineRunner runner);
 // The runner of the module at path; nullptr (and why in error) when it cannot be loaded.
 OnlineRunner LoadOnlineModule(const QString &path, QString *error);

@@ -19,7 +19,7 @@ const QStringList CurrencyNames = [] {
     return names;
 }();
 
-QString storePathOf(const Environment &environment)
+QString storePathOf(const CommandLineEnvironment &environment)
 {
     return environment.storePath.isEmpty() ? RateStore::PathIn({}) : environment.storePath;
 }

@@ -17,7 +17,7 @@ namespace Cli::Common {
 // Names of the rows as a person reads them, the lira first.
 extern const QStringList CurrencyNames;
 
-QString storePathOf(const Environment &environment);
+QString storePathOf(const CommandLineEnvironment &environment);
 QString itemCode(int source, int row);
 QString itemName(int source, int row);
 QJsonValue number(const QString &text);

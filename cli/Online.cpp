@@ -47,7 +47,7 @@ QString sourceName(int source)
 
 // After a stored run: the rules checked against the store, each firing sent to the
 // desktop, or written when nobody takes it. False when the history cannot be used.
-bool checkAlarms(const Environment &environment, const QString &storePath, QDate today, QJsonArray &fired,
+bool checkAlarms(const CommandLineEnvironment &environment, const QString &storePath, QDate today, QJsonArray &fired,
                  QStringList &lines, QTextStream &err)
 {
     History history(environment.historyPath);
@@ -74,7 +74,7 @@ bool checkAlarms(const Environment &environment, const QString &storePath, QDate
     return true;
 }
 
-int alarm(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
+int alarm(const Request &request, const CommandLineEnvironment &environment, QTextStream &out, QTextStream &err)
 {
     History history(environment.historyPath);
     switch (request.alarmAction) {
@@ -144,7 +144,7 @@ int alarm(const Request &request, const Environment &environment, QTextStream &o
 
 // ---- update --------------------------------------------------------------------
 
-int update(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
+int update(const Request &request, const CommandLineEnvironment &environment, QTextStream &out, QTextStream &err)
 {
     QString storePath;
     try {
@@ -276,7 +276,7 @@ int update(const Request &request, const Environment &environment, QTextStream &
 
 // ---- fuel ----------------------------------------------------------------------
 
-int fuel(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
+int fuel(const Request &request, const CommandLineEnvironment &environment, QTextStream &out, QTextStream &err)
 {
     const City &city = Cities()[std::size_t(request.city)];
     const QString path = QStringLiteral("/feed/benzin.php?cityid=") + city.cityId.toString()
@@ -320,7 +320,7 @@ int fuel(const Request &request, const Environment &environment, QTextStream &ou
 
 
 
-int history(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
+int history(const Request &request, const CommandLineEnvironment &environment, QTextStream &out, QTextStream &err)
 {
     History history(environment.historyPath);
     const QDateTime from = request.from.isValid() ? QDateTime(request.from, QTime(0, 0)) : QDateTime();
@@ -369,7 +369,7 @@ QString endKey(BackfillResult::End end)
     return {};
 }
 
-int backfill(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
+int backfill(const Request &request, const CommandLineEnvironment &environment, QTextStream &out, QTextStream &err)
 {
     History history(environment.historyPath);
     UpdateService::Settings settings;
@@ -447,7 +447,7 @@ int backfill(const Request &request, const Environment &environment, QTextStream
 
 } // namespace
 
-int RunOnline(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err)
+int RunOnline(const Request &request, const CommandLineEnvironment &environment, QTextStream &out, QTextStream &err)
 {
     switch (request.command) {
     case Command::Update:

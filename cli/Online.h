@@ -5,6 +5,6 @@
 // history and backfill.
 namespace Cli {
 
-int RunOnline(const Request &request, const Environment &environment, QTextStream &out, QTextStream &err);
+int RunOnline(const Request &request, const CommandLineEnvironment &environment, QTextStream &out, QTextStream &err);
 
 } // namespace Cli

@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    Cli::Environment environment = Cli::CompiledEnvironment();
+    Cli::CommandLineEnvironment environment = Cli::CompiledEnvironment();
     environment.stopAsked = &g_stopAsked;
     environment.progress = ::isatty(STDERR_FILENO) == 1;
     // No escape sequence where it would show as litter: a dumb terminal, or a user

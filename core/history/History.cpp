@@ -82,6 +82,15 @@ QString figureColumns()
     return names.join(u", ");
 }
 
+// The failed statement's error, once the transaction it was part of is undone.
+QSqlError rolledBack(QSqlQuery &q)
+{
+    const QSqlError error = q.lastError();
+    q.finish();
+    q.exec(QStringLiteral("ROLLBACK"));
+    return error;
+}
+
 int primaryCode(const QSqlError &error)
 {
     bool ok = false;
@@ -450,12 +459,7 @@ QSqlError History::write(QSqlDatabase &db, const UpdateResult &result, const QDa
     const bool bulletin = source.kind == Sources::PageKind::Bulletin;
 
     QSqlQuery q(db);
-    const auto fail = [&q] {
-        const QSqlError error = q.lastError();
-        q.finish();
-        q.exec(QStringLiteral("ROLLBACK"));
-        return error;
-    };
+    const auto fail = [&q] { return rolledBack(q); };
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return q.lastError();
 
@@ -728,12 +732,7 @@ std::optional<QList<Alarms::Firing>> History::CheckAlarms(const RateStoreSnapsho
     const bool ok = run([&](QSqlDatabase &db) {
         fired.clear();
         QSqlQuery q(db);
-        const auto fail = [&q] {
-            const QSqlError error = q.lastError();
-            q.finish();
-            q.exec(QStringLiteral("ROLLBACK"));
-            return error;
-        };
+        const auto fail = [&q] { return rolledBack(q); };
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
             return q.lastError();
         QList<Alarms::Rule> rules;

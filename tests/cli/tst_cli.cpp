@@ -131,16 +131,16 @@ class TestCli : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<ServerThread> m_server;
 
-    Cli::Environment environment() const
+    Cli::CommandLineEnvironment environment() const
     {
-        Cli::Environment e;
+        Cli::CommandLineEnvironment e;
         static_cast<Environment &>(e) = Environment::AllAt(m_server->hostPort());
         e.storePath = m_dir.filePath(QStringLiteral("Kurlar.INI "));
         e.historyPath = historyFile();
         e.today = PageTime.date();
         return e;
     }
-    Outcome cli(const QStringList &args, const Cli::Environment &e) const
+    Outcome cli(const QStringList &args, const Cli::CommandLineEnvironment &e) const
     {
         Outcome o;
         QTextStream out(&o.out);
@@ -403,7 +403,7 @@ private slots:
     void storeUnusable()
     {
         writeFile(m_dir.filePath(u"plain"_s), "x");
-        Cli::Environment e = environment();
+        Cli::CommandLineEnvironment e = environment();
         e.storePath = m_dir.filePath(u"plain/Kurlar.INI"_s);
         const Outcome o = cli({u"update"_s, u"akbank"_s}, e);
         QCOMPARE(o.status, 3);
@@ -572,7 +572,7 @@ private slots:
         QCOMPARE(cli({u"alarm"_s, u"add"_s, u"altin"_s, u"gram"_s, u"alis"_s, u"degisim"_s, u"2,5"_s}).status, 0);
 
         QStringList notified;
-        Cli::Environment desktop = environment();
+        Cli::CommandLineEnvironment desktop = environment();
         desktop.notify = [&notified](const QString &summary, const QString &body) {
             notified << summary + u": "_s + body;
             return true;
@@ -594,7 +594,7 @@ private slots:
         QVERIFY(cli({u"alarm"_s, u"list"_s}).out.contains(u"çaldı"_s));
         QCOMPARE(cli({u"alarm"_s, u"remove"_s, u"1"_s}).out, u"Alarm 1 silindi.\n"_s);
         QVERIFY(cli({u"alarm"_s, u"add"_s, u"akbank"_s, u"USD"_s, u"alış"_s, u"üstüne"_s, u"0,5"_s}).status == 0);
-        Cli::Environment nobody = environment();
+        Cli::CommandLineEnvironment nobody = environment();
         nobody.notify = [](const QString &, const QString &) { return false; };
         const Outcome printed = cli({u"update"_s, u"akbank"_s, u"--alarms"_s}, nobody);
         QVERIFY2(printed.out.contains(u"\nAlarm: ABD Doları alış "_s) && printed.out.contains(u"(AkBank, "_s),
@@ -707,7 +707,7 @@ private slots:
         QFETCH(QString, out);
         if (stored)
             writeFile(storeFile(), ThreeSources);
-        Cli::Environment e = environment();
+        Cli::CommandLineEnvironment e = environment();
         e.today = e.today.addDays(daysLater);
         if (daysLater == 0) // nothing here may need the bulletin server
             e.tcmbHost = u"127.0.0.1:1"_s;
@@ -726,7 +726,7 @@ private slots:
     {
         writeFile(storeFile(), ThreeSources);
         const std::atomic<bool> asked{true};
-        Cli::Environment e = environment();
+        Cli::CommandLineEnvironment e = environment();
         e.stopAsked = &asked;
         const Outcome o = cli({u"update"_s, u"akbank"_s, u"garanti"_s}, e);
         QCOMPARE(o.status, int(Cli::Interrupted));
@@ -826,7 +826,7 @@ private slots:
         for (const QJsonValue &v : prices)
             QVERIFY(v.toObject().value(u"price").toDouble() > 10);
 
-        Cli::Environment dead = environment();
+        Cli::CommandLineEnvironment dead = environment();
         dead.fuelHost = u"127.0.0.1:1"_s;
         const Outcome failed = cli({u"fuel"_s, u"izmir"_s}, dead);
         QCOMPARE(failed.status, 1);
@@ -871,7 +871,7 @@ private slots:
     {
         const QStringList args{u"backfill"_s, u"--from"_s, u"2026-11-30"_s, u"--to"_s, u"2026-12-08"_s, u"--json"_s};
         // A day after the server's today: a weekday without a bulletin, as a holiday.
-        Cli::Environment later = environment();
+        Cli::CommandLineEnvironment later = environment();
         later.today = PageTime.date().addDays(1);
         const Outcome first = cli(args, later);
         QCOMPARE(first.status, 0);
@@ -895,7 +895,7 @@ private slots:
         // Kurlar.INI is the last update's alone.
         QVERIFY(!QFile::exists(storeFile()));
 
-        Cli::Environment dead = environment();
+        Cli::CommandLineEnvironment dead = environment();
         dead.tcmbHost = u"127.0.0.1:1"_s;
         const Outcome failed = cli({u"backfill"_s, u"--from"_s, u"2026-11-16"_s, u"--to"_s, u"2026-11-20"_s}, dead);
         QCOMPARE(failed.status, 1);
@@ -907,7 +907,7 @@ private slots:
     void historyUnusable()
     {
         writeFile(m_dir.filePath(u"plain"_s), "x");
-        Cli::Environment e = environment();
+        Cli::CommandLineEnvironment e = environment();
         e.historyPath = m_dir.filePath(u"plain/history.sqlite"_s);
         const Outcome h = cli({u"history"_s, u"akbank"_s, u"usd"_s}, e);
         QCOMPARE(h.status, 3);
@@ -989,7 +989,7 @@ private slots:
         WindowEnvironment windowEnvironment(Environment::AllAt(m_server->hostPort()));
         windowEnvironment.showMessage = [](QWidget *, const QString &, const QString &, QMessageBox::Icon) {};
         windowEnvironment.temporaryFolder = tmp.path();
-        Cli::Environment e = environment();
+        Cli::CommandLineEnvironment e = environment();
         e.storePath = windowEnvironment.storePath(); // the window's store
         {
             TFormMain window(windowEnvironment);

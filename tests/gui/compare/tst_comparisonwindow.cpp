@@ -62,7 +62,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_tmp.isValid());
-        qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
         UseProgramLocale();
     }
 
@@ -70,7 +69,7 @@ private slots:
     {
         writeStore(storeBytes(ShortDateText(QDate::currentDate())));
         m_server = std::make_unique<TestHttpServer>();
-        m_form = std::make_unique<TFormMain>(WindowEnvironment(Environment::AllAt(m_server->hostPort())));
+        m_form = std::make_unique<TFormMain>(environment(m_tmp.path()));
         InstallComparisonWindow(*m_form);
     }
 
@@ -387,10 +386,9 @@ private slots:
         QTemporaryDir other;
         QVERIFY(QDir(other.path()).mkdir(u"tarvena-%1"_s.arg(::getuid())));
         QVERIFY(QFile::setPermissions(other.filePath(u"tarvena-%1"_s.arg(::getuid())), QFileDevice::Permissions(0x7777)));
-        const QByteArray saved = qgetenv("TMPDIR");
-        qputenv("TMPDIR", other.path().toLocal8Bit());
+        m_form = std::make_unique<TFormMain>(environment(other.path()));
+        InstallComparisonWindow(*m_form);
         TComparisonWindow *window = open();
-        qputenv("TMPDIR", saved);
         QVERIFY(window->model()->result().cheapestIds.isEmpty());
         const QString summary = m_form->findChild<QLabel *>(u"Ozet1"_s)->text();
         QVERIFY2(summary.startsWith(u"Kur deposu okunamadı"_s), qPrintable(summary));
@@ -447,9 +445,16 @@ private:
     }
     QStringList shownSources() const { return shownCells(ComparisonModel::SourceColumn); }
 
+    WindowEnvironment environment(const QString &temporaryFolder) const
+    {
+        WindowEnvironment e(Environment::AllAt(m_server->hostPort()));
+        e.temporaryFolder = temporaryFolder;
+        return e;
+    }
+
     void writeStore(const QByteArray &bytes)
     {
-        QFile file(TempFolderPath() + u"Kurlar.INI"_s);
+        QFile file(TempFolderPath(m_tmp.path()) + u"Kurlar.INI"_s);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(bytes), bytes.size());
     }
