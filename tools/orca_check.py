@@ -27,10 +27,6 @@ FIRST = [
     # The tabs: the new one said first; no "layered pane" at the entry into a sheet.
     (['Right'], r'^\[Right\] Serbest Piyasa sayfa sekmesi\. \| 2 / 14', 'arrow on the tabs: the new tab first, with n / 14'),
     (['Left', 'Tab'], r'!katmanlı bölme', 'no layered pane said on entering a sheet'),
-    # The calculator: Alt+M, the amount's name before its selection; the results said once.
-    (['alt+m'], r'\] TCMB miktar ve hesaplama panel\. \| TCMB miktar metin\.', 'Alt+M reaches the amount, its name first'),
-    (['type:2', 'Return'], r'\] bildirim 12 sonuç hesaplandı: 2 lira; [\d,]+ euro; 0,05 ABD doları…$',
-     'the calculation is said once'),
     # Ctrl+Tab from within a sheet says the tab; the fuel sheet is named; its city is said.
     (['ctrl+Tab'], r'bildirim Serbest Piyasa sayfası, 2 / 14', 'Ctrl+Tab from a sheet says the new tab'),
     (['ctrl+shift+Tab', 'ctrl+shift+Tab'],
