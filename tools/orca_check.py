@@ -23,6 +23,23 @@ def store_bytes(today):
 
 # (keys, pattern the last key's speech must match, what it shows). A pattern
 # starting with '!' must not match anything said during the keys.
+FIRST = [
+    # The tabs: the new one said first; no "layered pane" at the entry into a sheet.
+    (['Right'], r'^\[Right\] Serbest Piyasa sayfa sekmesi\. \| 2 / 14', 'arrow on the tabs: the new tab first, with n / 14'),
+    (['Left', 'Tab'], r'!katmanlı bölme', 'no layered pane said on entering a sheet'),
+    # Ctrl+Tab from within a sheet says the tab; the fuel sheet is named; its city is said.
+    (['ctrl+Tab'], r'bildirim Serbest Piyasa sayfası, 2 / 14', 'Ctrl+Tab from a sheet says the new tab'),
+    (['ctrl+shift+Tab', 'ctrl+shift+Tab'],
+     r'Akaryakıt şehri \| Şehir çoklu kutu\. \| İstanbul Avrupa\. \| bildirim Benzin - Petrol sayfası, 14 / 14',
+     'the fuel sheet named, its city said on focus'),
+    (['Down'], r'\] bildirim İzmir\.?$', 'city list says its new value'),
+    (['Up'], r'\] bildirim İstanbul Avrupa\.?$', 'city list says its new value'),
+    # A context menu opened by a key says its first item.
+    (['ctrl+Tab', 'Tab', 'Tab', 'Tab', 'Tab'], r'TCMB Euro satış salt okunur metin', 'a rate box'),
+    (['shift+F10'], r'\] Kopyala\s+Ctrl\+C', 'Shift+F10: the menu says its first item'),
+    # Back on the first tab, where the steps below start.
+    (['Escape', 'ctrl+Tab', 'ctrl+shift+Tab', 'shift+Tab'], r'TCMB sayfa sekmesi\. \| 1 / 14', 'back on the tab'),
+]
 MAIN = [
     # The main window: the date's hidden calendar takes no focus; Tab goes through the date's parts.
     (['Tab'], r'TCMB bülten tarihi', 'central bank date reached'),
@@ -71,7 +88,8 @@ AFTER_FILL = [
     # The menus from the keyboard.
     (['Escape'], r'Tarvena çerçeve', 'history window closed'),
     (['F10'], r'Araçlar', 'F10 opens the menu'),
-    (['Escape', 'Escape', 'alt+a'], r'Karşılaştırma', 'Alt+A opens Araçlar'),
+    (['Escape', 'Escape', 'alt+a'], r'Karşılaştırma\s+Ctrl\+K', 'Alt+A opens Araçlar; the item says its shortcut'),
+    (['Down'], r'Geçmiş\s+Ctrl\+H', 'the next item says its shortcut'),
 ]
 
 
@@ -105,7 +123,8 @@ def main():
     if len(args) != 2 or args[0] != '--kit':
         sys.exit(__doc__)
     kit = args[1]
-    failed = check(kit, MAIN)
+    failed = check(kit, FIRST)
+    failed += check(kit, MAIN)
     code, out = say(kit, 'Return', '--wait-for', UPDATED, '--timeout', '15')
     print('%s the update is announced\n     %s' % ('ok  ' if code == 0 else 'FAIL', out))
     failed += code != 0

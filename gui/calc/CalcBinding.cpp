@@ -33,16 +33,19 @@ Calculators::Calculators(SourceModels &models, std::function<QString()> storePat
     , m_warn(std::move(warn))
 {
     for (int calcTab = 0; calcTab < CrossRates::CalcTabCount; ++calcTab) {
-        connect(&models.at(calcTab), &SourceModel::calculationAsked, this, [this, calcTab] { calculate(calcTab); });
+        connect(&models.at(calcTab), &SourceModel::calculationAsked, this, [this, calcTab] {
+            if (calculate(calcTab))
+                emit calculated(calcTab);
+        });
     }
 }
 
-void Calculators::calculate(int calcTab)
+bool Calculators::calculate(int calcTab)
 {
     // Runs never overlap because they all happen on the window's thread.
     Q_ASSERT(QThread::currentThread() == thread());
     if (calcTab < 0 || calcTab >= CrossRates::CalcTabCount)
-        return;
+        return false;
     // Read afresh on every run, in one access to the file. A folder that cannot be
     // used safely counts as a missing store: the defaults serve.
     RateStoreSnapshot store;
@@ -54,9 +57,10 @@ void Calculators::calculate(int calcTab)
     const auto texts = resultTexts(model, store);
     if (!texts) {
         m_warn(QStringLiteral("Yanlış Değer!"));
-        return;
+        return false;
     }
     model.setResults(*texts);
+    return true;
 }
 
 void Calculators::Calculate(SourceModel &model, const RateStoreSnapshot &store)

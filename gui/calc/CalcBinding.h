@@ -21,11 +21,16 @@ public:
     Calculators(SourceModels &models, std::function<QString()> storePath, std::function<void(const QString &text)> warn,
                 QObject *parent = nullptr);
 
-    // The results of calculator calcTab from the store read afresh.
-    void calculate(int calcTab);
+    // The results of calculator calcTab from the store read afresh; false when the
+    // amount was wrong (and said so).
+    bool calculate(int calcTab);
     // The same from the given store, silently: an amount that is not a number leaves
     // the results as they were.
     static void Calculate(SourceModel &model, const RateStoreSnapshot &store);
+
+signals:
+    // The user's own calculation gave results (not an update's).
+    void calculated(int calcTab);
 
 private:
     SourceModels &m_models;

@@ -1,4 +1,5 @@
 #include "gui/window/Accessibility.h"
+#include "gui/access/ComboValue.h"
 #include "gui/window/ImageList.h"
 
 #include "gui/window/ControlTables.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -400,6 +402,8 @@ QList<QWidget *> nameFuelTab(TFormMain &form, TEnterPresses *enter)
     name(cities, QStringLiteral("Şehir"));
     // Qt names a combo box by its entry on Linux; its label comes from the buddy relation.
     name(form.control<QLabel>(FuelSheetControls().cityLabel), QStringLiteral("Şehir"));
+    SpeakComboValue(cities);
+    name(cities->parentWidget(), QStringLiteral("Akaryakıt şehri"));
     name(update, QStringLiteral("Güncelle — Akaryakıt"), QStringLiteral("Seçilen şehrin akaryakıt fiyatlarını getirir"));
     enter->add(update);
     name(list, QStringLiteral("Akaryakıt fiyatları"));
@@ -522,6 +526,14 @@ void MakeMainWindowAccessible(TFormMain &form)
         tabButtons.append(tab);
     }
     oneTabStop(tabButtons);
+    // The sheets' stack is no place of its own: unnamed filler, which a screen reader
+    // passes over, not "layered pane" at every entry into a sheet.
+    if (auto *stack = pages->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        SetAccessibleRole(stack, QAccessible::Client);
+    // Ctrl+Tab from within a sheet lands on a control of the next: its tab is said.
+    QObject::connect(pages, &TPageControl::steppedInSheet, &form, [&form, pages](int index) {
+        Announce(&form, pages->tabButton(index)->text() + QStringLiteral(" sayfası, %1 / %2").arg(index + 1).arg(pages->count()));
+    });
     openMenuByKey(form);
 
     // The busy panel says the update has started as it appears; focus on it while a

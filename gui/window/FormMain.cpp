@@ -14,10 +14,36 @@
 #include "gui/window/SheetView.h"
 #include "gui/window/Widgets.h"
 #include "core/fuel/Cities.h"
+#include "core/sources/Sources.h"
+#include "core/util/DecimalSeparator.h"
 
 #include <QCloseEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+namespace {
+
+// Long enough for arrows over the currencies, each a calculation, to pass.
+constexpr int ResultsSaidAfterMs = 300;
+
+// One sentence for a calculation: how many results and the first few, as the
+// result boxes say them ("2,4679 euro").
+QString resultsSummary(const SourceModel &model)
+{
+    QStringList said;
+    int count = 0;
+    for (const QString &result : model.results()) {
+        if (result.trimmed().isEmpty())
+            continue;
+        ++count;
+        if (said.size() < 3)
+            said.append(Sources::SpokenFigure(result, DecimalSeparator));
+    }
+    return QString::number(count) + QStringLiteral(" sonuç hesaplandı: ") + said.join(QStringLiteral("; "))
+         + (count > said.size() ? QStringLiteral("…") : QString());
+}
+
+} // namespace
 
 TFormMain::TFormMain(WindowEnvironment environment, QWidget *parent)
     : QMainWindow(parent)
@@ -51,6 +77,18 @@ void TFormMain::bindModels()
             MessageBox::show(m_environment, this, QStringLiteral("Warning"), text, QMessageBox::Warning);
         },
         this);
+    // A calculation changes twelve boxes silently for a screen reader: one sentence
+    // says it, once the user's choices rest.
+    auto *resultsSaid = new QTimer(this);
+    resultsSaid->setSingleShot(true);
+    resultsSaid->setInterval(ResultsSaidAfterMs);
+    auto lastCalc = std::make_shared<int>(0);
+    connect(m_calculators, &Calculators::calculated, resultsSaid, [resultsSaid, lastCalc](int calcTab) {
+        *lastCalc = calcTab;
+        resultsSaid->start();
+    });
+    connect(resultsSaid, &QTimer::timeout, this,
+            [this, lastCalc] { Announce(this, resultsSummary(m_models->at(*lastCalc))); });
     m_updates = new UpdateBinding(*m_models, *m_calculators, m_environment, announce, this);
     m_fuelBinding = new FuelBinding(*m_fuel, m_environment, announce, this);
     for (int source = 0; source < SourceModels::Count; ++source) {

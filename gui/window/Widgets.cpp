@@ -11,11 +11,15 @@
 #include <QFocusFrame>
 #include <QKeySequence>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QPainter>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 constexpr int ImageSize = 16;
@@ -56,6 +60,18 @@ void TImageEdit::keyPressEvent(QKeyEvent *event)
         QLineEdit::keyPressEvent(event);
         return;
     }
+    // Opened by a key, the menu starts on its first item, as on other desktops: a
+    // screen reader then says the item instead of nothing.
+    QTimer::singleShot(0, this, [] {
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!popup || popup->activeAction())
+            return;
+        const QList<QAction *> actions = popup->actions();
+        const auto first = std::find_if(actions.cbegin(), actions.cend(),
+                                         [](const QAction *a) { return a->isEnabled() && a->isVisible() && !a->isSeparator(); });
+        if (first != actions.cend())
+            popup->setActiveAction(*first);
+    });
     const QPoint at = cursorRect().center();
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
     QCoreApplication::sendEvent(this, &menu);
@@ -106,7 +122,7 @@ void TCaptionPanel::paintEvent(QPaintEvent *)
     painter.fillRect(band, shade);
     painter.drawLine(1, CaptionHeight, width() - 2, CaptionHeight);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(band.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title());
+    painter.drawText(band.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, title());
 }
 
 void TFitLabel::paintEvent(QPaintEvent *event)
@@ -336,11 +352,16 @@ void TPageControl::step(int delta)
     QWidget *focus = QApplication::focusWidget();
     const bool onTabs = focus && m_bar->isAncestorOf(focus);
     const int index = ((currentIndex() + delta) % n + n) % n;
-    setCurrentIndex(index);
-    if (onTabs)
+    if (onTabs) {
+        // The focus first: checked while the old tab still had it, the old tab is
+        // what a screen reader would say first.
         tabButton(index)->setFocus(Qt::TabFocusReason);
-    else
-        focusFirstControl(index);
+        setCurrentIndex(index);
+        return;
+    }
+    setCurrentIndex(index);
+    focusFirstControl(index);
+    emit steppedInSheet(index);
 }
 
 // The first control after the tab's button in the keyboard order that is on the sheet.

@@ -117,6 +117,8 @@ signals:
     // Before the sheet of index is shown: it may still be filled.
     void sheetAboutToShow(int index);
     void currentChanged(int index);
+    // Ctrl+Tab and the like took the focus from one sheet into another's.
+    void steppedInSheet(int index);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

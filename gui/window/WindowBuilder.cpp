@@ -23,6 +23,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QCoreApplication>
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -182,6 +184,50 @@ protected:
     }
 };
 
+// The amount panel's letter (Alt+M) always leads to the amount, not to the button
+// last used in the panel as a group box's letter would; and the amount's text is
+// selected after its focus is told, so that a screen reader says the box's name
+// first, not "1 selected" before it.
+class AmountEntry final : public QObject
+{
+public:
+    AmountEntry(QGroupBox *panel, QLineEdit *amount)
+        : QObject(amount)
+        , m_amount(amount)
+    {
+        panel->installEventFilter(this);
+        amount->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut && watched != m_amount) {
+            m_amount->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+        if (event->type() == QEvent::FocusIn && watched == m_amount && !m_passing) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+                return false;
+            m_passing = true;
+            QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(m_amount, &plain);
+            m_passing = false;
+            QTimer::singleShot(0, m_amount, [amount = m_amount] {
+                if (amount->hasFocus() && !amount->hasSelectedText())
+                    amount->selectAll();
+            });
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *m_amount;
+    bool m_passing = false;
+};
+
 void buildCurrencyTab(QWidget *sheet, const CurrencyTabControls &tab, bool withDate)
 {
     auto *updatePanel = captionedPanel(sheet, blanks(55, u"GÜNCELLEME TARİHİ"), QRect(8, 22, 447, 40));
@@ -204,10 +250,11 @@ void buildCurrencyTab(QWidget *sheet, const CurrencyTabControls &tab, bool withD
     }
     fillGrid(ratePanel, {QStringLiteral("DÖVİZ CİNSİ"), QStringLiteral("SATIŞ"), QStringLiteral("ALIŞ")}, rows);
 
-    auto *amountPanel = captionedPanel(sheet, blanks(20, u"MİKTAR"), QRect(464, 22, 169, 40));
+    auto *amountPanel = captionedPanel(sheet, blanks(20, u"&MİKTAR"), QRect(464, 22, 169, 40));
     auto *amount = named(new TImageEdit(amountPanel), tab.amountEdit);
     amount->setGeometry(2, 16, 89, BoxHeight);
     amount->setText(QStringLiteral("1"));
+    new AmountEntry(amountPanel, amount);
     button(amountPanel, tab.calcButton, QStringLiteral("Hesapla"), QRect(96, 16, 57, 20));
 
     auto *decimals = named(new TRadioGroup(QStringLiteral("KURUŞ HANESİ"),
@@ -315,12 +362,20 @@ void buildMenu(TFormMain *form)
     };
     // The windows beside the main one; each is built when first opened (see their Install routines).
     auto *tools = named(bar->addMenu(QStringLiteral("&Araçlar")), QStringLiteral("Araclar1"));
-    auto *compare = named(new QAction(Pictures::comparison(), QStringLiteral("  Karşılaştırma"), form),
+    // The shortcut written in the text, after a tab: the menu shows it where it shows
+    // a shortcut, and a screen reader, which over AT-SPI hears the item's name only,
+    // says it with the name.
+    const auto withShortcut = [form](const QIcon &icon, const QString &text, QKeyCombination key) {
+        const QKeySequence shortcut(key);
+        auto *action = new QAction(icon, text + QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText), form);
+        action->setShortcut(shortcut);
+        return action;
+    };
+    auto *compare = named(withShortcut(Pictures::comparison(), QStringLiteral("  Karşılaştırma"), Qt::CTRL | Qt::Key_K),
                           QStringLiteral("Karsilastirma1"));
-    compare->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     tools->addAction(compare);
-    auto *history = named(new QAction(Pictures::chart(), QStringLiteral("  Geçmiş"), form), QStringLiteral("Gecmis1"));
-    history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    auto *history = named(withShortcut(Pictures::chart(), QStringLiteral("  Geçmiş"), Qt::CTRL | Qt::Key_H),
+                          QStringLiteral("Gecmis1"));
     tools->addAction(history);
     auto *about = named(bar->addMenu(QStringLiteral("Hakkında")), QStringLiteral("Hakknda1"));
     const Item items[] = {

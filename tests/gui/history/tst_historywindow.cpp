@@ -506,7 +506,7 @@ private slots:
         auto *action = form.findChild<QAction *>(u"Gecmis1"_s);
         QVERIFY(action);
         QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
-        QCOMPARE(action->text(), u"  Geçmiş"_s);
+        QCOMPARE(action->text(), u"  Geçmiş\tCtrl+H"_s);
         QVERIFY(!form.findChild<QWidget *>(u"GecmisPenceresi"_s));
         action->trigger();
         QWidget *window = form.findChild<QWidget *>(u"GecmisPenceresi"_s);

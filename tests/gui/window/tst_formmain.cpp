@@ -245,7 +245,7 @@ private slots:
         row(QStringLiteral("bsSkinStdLabel156"), "QLabel", QStringLiteral("LÜTFEN BEKLEYİNİZ"));
         row(QStringLiteral("bsSkinMainMenu1"), "QMenuBar");
         row(QStringLiteral("Araclar1"), "QMenu", QStringLiteral("&Araçlar"));
-        row(QStringLiteral("Gecmis1"), "QAction", QStringLiteral("  Geçmiş"));
+        row(QStringLiteral("Gecmis1"), "QAction", QStringLiteral("  Geçmiş\tCtrl+H"));
         row(QStringLiteral("Hakknda1"), "QMenu", QStringLiteral("Hakkında"));
         row(QStringLiteral("eMailGnder1"), "QAction", QStringLiteral("  eMail Gönder"));
         row(QStringLiteral("WebSayfas1"), "QAction", QStringLiteral("  Web Sayfası"));
@@ -348,7 +348,7 @@ private slots:
         const auto *amount = get<QLineEdit>(amountEdit(t));
         const auto *amountPanel = qobject_cast<QGroupBox *>(amount->parentWidget());
         QVERIFY(amountPanel);
-        QCOMPARE(amountPanel->title(), blanks(20, "MİKTAR"));
+        QCOMPARE(amountPanel->title(), blanks(20, "&MİKTAR"));
         QCOMPARE(inSheet(amountPanel, sheet), QRect(464, 22, 169, 40));
         QCOMPARE(amount->geometry(), QRect(2, 16, 89, 18));
         QCOMPARE(get(calcButton(t))->geometry(), QRect(96, 16, 57, 20));
@@ -549,13 +549,14 @@ private slots:
         const QAction *compare = tools->actions().value(0);
         QVERIFY(compare);
         QCOMPARE(compare->objectName(), QStringLiteral("Karsilastirma1"));
-        QCOMPARE(compare->text(), QStringLiteral("  Karşılaştırma"));
+        // The shortcut in the text too, where a screen reader reads it.
+        QCOMPARE(compare->text(), QStringLiteral("  Karşılaştırma\tCtrl+K"));
         QCOMPARE(compare->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
         QCOMPARE(compare->icon().availableSizes().value(0), QSize(16, 16));
         const QAction *history = tools->actions().value(1);
         QVERIFY(history);
         QCOMPARE(history->objectName(), QStringLiteral("Gecmis1"));
-        QCOMPARE(history->text(), QStringLiteral("  Geçmiş"));
+        QCOMPARE(history->text(), QStringLiteral("  Geçmiş\tCtrl+H"));
         QCOMPARE(history->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
         QCOMPARE(history->icon().availableSizes().value(0), QSize(16, 16));
     }

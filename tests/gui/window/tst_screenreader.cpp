@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -349,8 +350,16 @@ private slots:
                 start = start->previousInFocusChain();
         }
         start->setFocus(Qt::TabFocusReason);
+        g_heard.clear();
         QTest::keyClick(start, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(pages()->currentIndex(), to);
+        // From within a sheet the new tab is said; on the tabs its button says it.
+        const QList<Heard> said = heardFrom(QStringLiteral("duyuru"));
+        const QString tabSaid = pages()->tabButton(to)->text() + QStringLiteral(" sayfası, %1 / 14").arg(to + 1);
+        QCOMPARE(std::count_if(said.cbegin(), said.cend(), [&](const Heard &h) {
+                     return h.type == QAccessible::ObjectShow && h.name == tabSaid;
+                 }),
+                 fromSheet ? 1 : 0);
         QWidget *expected = focus.isEmpty() ? pages()->tabButton(to) : get(qPrintable(focus));
         QCOMPARE(QApplication::focusWidget(), expected);
         QVERIFY(accessible(pages()->tabButton(to))->state().selected);
@@ -362,6 +371,10 @@ private slots:
         QCOMPARE(accessible(pages()->tabButton(0))->text(QAccessible::Description), QStringLiteral("1 / 14"));
         QCOMPARE(accessible(pages()->tabButton(3))->text(QAccessible::Description), QStringLiteral("4 / 14"));
         QCOMPARE(accessible(pages()->tabButton(13))->text(QAccessible::Description), QStringLiteral("14 / 14"));
+        // The sheets' stack is passed over, not said as a "layered pane" at every entry.
+        const auto *stack = pages()->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(stack);
+        QCOMPARE(accessible(const_cast<QStackedWidget *>(stack))->role(), QAccessible::Client);
     }
 
     // Qt names a combo box by its entry on Linux; the name "Şehir" comes from its label.
@@ -391,10 +404,23 @@ private slots:
         QVERIFY(std::any_of(said.cbegin(), said.cend(), [&](const Heard &h) {
             return h.type == QAccessible::ObjectShow && h.name.startsWith(QLatin1String("Fiyat listesi temizlendi.")) && h.name.contains(now);
         }));
-        // Arrowing on through the cities with nothing more cleared stays quiet.
+        // Arrowing on through the cities with nothing more cleared says nothing at
+        // once, and the city reached once the arrows rest.
+        QTRY_VERIFY(!heardFrom(QStringLiteral("duyuru")).isEmpty() && cities->accessibleDescription() == now);
+        QTest::qWait(400);
         g_heard.clear();
         QTest::keyClick(cities, Qt::Key_Down);
+        QTest::keyClick(cities, Qt::Key_Down);
         QVERIFY(heardFrom(QStringLiteral("duyuru")).isEmpty());
+        const auto citySaid = [this] {
+            const QList<Heard> heard = heardFrom(QStringLiteral("duyuru"));
+            return std::count_if(heard.cbegin(), heard.cend(), [](const Heard &h) { return h.type == QAccessible::ObjectShow; });
+        };
+        QTRY_COMPARE(citySaid(), 1);
+        QTest::qWait(400);
+        QCOMPARE(citySaid(), 1);
+        QCOMPARE(heardFrom(QStringLiteral("duyuru")).constLast().name, cities->currentText());
+        QCOMPARE(cities->accessibleDescription(), cities->currentText());
         // The label's Alt+Ş comes back to the box from elsewhere on the sheet.
         list->setFocus(Qt::TabFocusReason);
         QTest::sendKeyEvent(QTest::Press, list, Qt::Key(0x015E), QStringLiteral("Ş"), Qt::AltModifier);
@@ -440,9 +466,51 @@ private slots:
         for (const QAction *action : menu->actions())
             texts.append(action->text());
         QVERIFY2(texts.first().startsWith(QLatin1String("&Kopyala")), qPrintable(texts.join(u'|')));
+        // Opened by a key, it starts on an item, which a screen reader says (the
+        // first after Shift+F10; the Menu key's own release may move it on here).
+        QTRY_VERIFY(menu->activeAction());
+        const QString active = menu->activeAction()->text();
         menu->close();
         QTRY_VERIFY(!QApplication::activePopupWidget());
+        if (modifiers == Qt::ShiftModifier)
+            QVERIFY2(active.startsWith(QLatin1String("&Kopyala")), qPrintable(active));
         pages()->setCurrentIndex(0);
+    }
+
+    // Alt+M reaches the amount from anywhere on the sheet, its text selected after the
+    // focus is told; a calculation is said once, however quickly the next came.
+    void calculator()
+    {
+        const CurrencyTabControls &tab = CurrencyTabTable()[0];
+        pages()->setCurrentIndex(0);
+        auto *amount = get<QLineEdit>(qPrintable(tab.amountEdit));
+        auto *calc = get<QAbstractButton>(qPrintable(tab.calcButton));
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        calc->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(calc, Qt::Key_M, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), amount);
+        QVERIFY(!amount->hasSelectedText());
+        QTRY_COMPARE(amount->selectedText(), amount->text());
+
+        QTest::keyClicks(amount, QStringLiteral("5"));
+        g_heard.clear();
+        QTest::keyClick(amount, Qt::Key_Return);
+        calc->click();
+        const auto said = [this] {
+            QStringList texts;
+            for (const Heard &h : heardFrom(QStringLiteral("duyuru"))) {
+                if (h.type == QAccessible::ObjectShow)
+                    texts.append(h.name);
+            }
+            return texts;
+        };
+        QVERIFY(said().isEmpty());
+        QTRY_COMPARE(said().size(), 1);
+        QTest::qWait(400);
+        QCOMPARE(said().size(), 1);
+        QVERIFY2(said().constFirst().startsWith(QStringLiteral("12 sonuç hesaplandı: 5 lira; ")), qPrintable(said().constFirst()));
+        amount->setText(QStringLiteral("1"));
     }
 
     // A ring of the program's blue around whichever control has the focus, the inner
