@@ -366,20 +366,25 @@ Parsed Parse(const QStringList &args, QDate today)
     }
 
     QStringList words = parser.positionalArguments();
-    const auto commandOf = [](const QString &word) -> std::optional<Command> {
+    // Found reports whether word names a command; a plain flag rather than an
+    // optional, which GCC's optimiser takes for read uninitialised.
+    const auto commandOf = [](const QString &word, bool &found) {
         static const QList<Command> commands{Command::Update,  Command::Show,     Command::Convert,
                                              Command::Best,    Command::Fuel,     Command::History,
                                              Command::Backfill, Command::Alarm,   Command::Help,
                                              Command::Version};
+        found = true;
         for (const Command c : commands)
             if (commandName(c) == word.toLower())
                 return c;
-        return std::nullopt;
+        found = false;
+        return Command::Help;
     };
-    const std::optional<Command> first = words.isEmpty() ? std::nullopt : commandOf(words.constFirst());
+    bool known = false;
+    const Command firstCommand = words.isEmpty() ? Command::Help : commandOf(words.constFirst(), known);
 
     // "COMMAND --help", "help COMMAND", "--help": a command's help or the general one.
-    const bool helpWord = first == Command::Help;
+    const bool helpWord = known && firstCommand == Command::Help;
     if (parser.isSet(help) || helpWord) {
         r.command = Command::Help;
         const QStringList rest = helpWord ? words.mid(1) : words.mid(0, 1);
@@ -388,15 +393,18 @@ Parsed Parse(const QStringList &args, QDate today)
             return parsed;
         }
         if (!rest.isEmpty()) {
-            r.helpTopic = commandOf(rest.constFirst());
-            if (!r.helpTopic) {
+            bool topicKnown = false;
+            const Command topic = commandOf(rest.constFirst(), topicKnown);
+            if (topicKnown)
+                r.helpTopic = topic;
+            if (!topicKnown) {
                 parsed.error = QStringLiteral("Bilinmeyen komut: \"%1\". Yardım için: tarvena-cli --help").arg(rest.constFirst());
                 return parsed;
             }
         }
         return parsed;
     }
-    if (parser.isSet(version) || first == Command::Version) {
+    if (parser.isSet(version) || (known && firstCommand == Command::Version)) {
         r.command = Command::Version;
         if (words.size() > 1) {
             parsed.error = QStringLiteral("Kullanım: tarvena-cli version");
@@ -415,11 +423,11 @@ Parsed Parse(const QStringList &args, QDate today)
         return parsed;
     }
     const QString name = words.takeFirst().toLower();
-    if (!first) {
+    if (!known) {
         parsed.error = QStringLiteral("Bilinmeyen komut: \"%1\". Yardım için: tarvena-cli --help").arg(name);
         return parsed;
     }
-    r.command = *first;
+    r.command = firstCommand;
 
     // Options belong to their commands only.
     const auto refuse = [&](const QCommandLineOption &option, std::initializer_list<Command> allowed) {
