@@ -1,6 +1,7 @@
 #include "gui/window/FormMain.h"
 
 #include "gui/window/Accessibility.h"
+#include "gui/window/AutoUpdateMenu.h"
 #include "gui/window/ControlTables.h"
 #include "gui/window/Widgets.h"
 #include "gui/window/FlashingLabel.h"
@@ -377,6 +378,7 @@ void buildMenu(TFormMain *form)
     auto *history = named(withShortcut(Pictures::chart(), QStringLiteral("  Geçmiş"), Qt::CTRL | Qt::Key_H),
                           QStringLiteral("Gecmis1"));
     tools->addAction(history);
+    AddAutoUpdateMenu(*tools, *form);
     auto *about = named(bar->addMenu(QStringLiteral("Hakkında")), QStringLiteral("Hakknda1"));
     const Item items[] = {
         {"eMailGnder1", u"  eMail Gönder", &Pictures::envelope},
