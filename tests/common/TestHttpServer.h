@@ -37,8 +37,8 @@ struct TestHttpResponse
     int status = 200;
     QByteArray body;
     QByteArray contentType = "text/html";
-    QByteArray headers; // more header lines, each ending in "\r\n"
     Mode mode = Mode::Normal;
+    QByteArray headers{}; // more header lines, each ending in "\r\n"
 };
 
 class TestHttpServer
