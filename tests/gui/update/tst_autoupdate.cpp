@@ -239,8 +239,11 @@ private slots:
         m_server->clearRecords();
         QVERIFY(updates->startAutomatic(AkBank));
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 20000);
-        QCOMPARE(m_server->requests().size(), 2);
-        QCOMPARE(m_server->requests().first().headers.value("if-none-match"), QByteArray("\"a1\""));
+        QStringList asked; // the window's other feeds may ask meanwhile
+        for (const TestHttpRequest &request : m_server->requests())
+            if (request.path.startsWith("/banka"))
+                asked.append(QString::fromLatin1(request.path + ' ' + request.headers.value("if-none-match")));
+        QCOMPARE(asked, (QStringList{QStringLiteral("/banka/akbank \"a1\""), QStringLiteral("/banka/garanti \"g1\"")}));
         QCOMPARE(model.stamp(), stamp);
         QCOMPARE(model.failure(), QString());
 
