@@ -55,10 +55,11 @@ void TImageEdit::setRightImage(int index)
 namespace {
 
 // Opened by a key, a menu starts on its first item, as on other desktops: a screen
-// reader then says the item instead of nothing.
-void ActivateFirstItem(QMenu *menu)
+// reader then says the item instead of nothing. The item under a resting pointer
+// does not count; keys pressed since the opening do.
+void ActivateFirstItem(QMenu *menu, bool overPointer = true)
 {
-    if (menu->activeAction())
+    if (menu->activeAction() && !overPointer)
         return;
     const QList<QAction *> actions = menu->actions();
     const auto first = std::find_if(actions.cbegin(), actions.cend(), [](const QAction *a) {
@@ -80,7 +81,10 @@ public:
     {
         menu->installEventFilter(this);
         // A release that went elsewhere must not leave the menu without an item.
-        QTimer::singleShot(500, this, [this] { ActivateFirstItem(m_menu); });
+        QTimer::singleShot(500, this, [this] {
+            if (!m_released)
+                ActivateFirstItem(m_menu, false);
+        });
     }
 
 protected:
@@ -91,13 +95,16 @@ protected:
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_Menu)
             return false;
-        if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+        if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat() && !m_released) {
+            m_released = true;
             ActivateFirstItem(m_menu);
+        }
         return true;
     }
 
 private:
     QMenu *m_menu;
+    bool m_released = false;
 };
 
 } // namespace
@@ -120,20 +127,17 @@ void TImageEdit::keyPressEvent(QKeyEvent *event)
 
 void TImageEdit::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        // Shift+F10 carries Shift; the Menu key no modifier.
-        const bool byMenuKey = !(event->modifiers() & Qt::ShiftModifier);
-        QTimer::singleShot(0, this, [byMenuKey] {
-            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!popup)
-                return;
-            if (byMenuKey)
-                new MenuKeyRelease(popup);
-            else
-                ActivateFirstItem(popup);
-        });
-    }
     QLineEdit::contextMenuEvent(event);
+    if (event->reason() != QContextMenuEvent::Keyboard)
+        return;
+    auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!popup)
+        return;
+    // Shift+F10 carries Shift; the Menu key no modifier, and its release is still to come.
+    if (event->modifiers() & Qt::ShiftModifier)
+        QTimer::singleShot(0, popup, [popup] { ActivateFirstItem(popup); });
+    else
+        new MenuKeyRelease(popup);
 }
 
 // The images are painted rather than added as line-edit actions: several hundred
