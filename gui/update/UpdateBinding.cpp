@@ -3,6 +3,7 @@
 #include "gui/calc/CalcBinding.h"
 #include "gui/model/SourceModel.h"
 #include "gui/desktop/MessageBox.h"
+#include "gui/online/OnlineServices.h"
 #include "core/history/History.h"
 #include "core/update/ReaderSteps.h"
 #include "core/update/UpdateService.h"
@@ -62,7 +63,6 @@ UpdateBinding::UpdateBinding(SourceModels &models, Calculators &calculators, con
     , m_environment(environment)
     , m_announce(std::move(announce))
     , m_window(window)
-    , m_service(serviceSettings(environment))
 {
     setObjectName(QStringLiteral("UpdateBinding"));
     m_group = new TBMDThreadGroup(this);
@@ -79,6 +79,8 @@ UpdateBinding::UpdateBinding(SourceModels &models, Calculators &calculators, con
         connect(&models.at(source), &SourceModel::updateAsked, this, [this, source] { start(source); });
     }
 }
+
+UpdateBinding::~UpdateBinding() = default;
 
 void UpdateBinding::stopAll()
 {
@@ -135,14 +137,14 @@ void UpdateBinding::bind(int source)
     // The run, the store and the history on the worker's thread; the window
     // takes the report when the run has ended.
     worker->OnExecute = [this, source, &slot] {
-        slot.report = m_service.Run(source, slot.bulletinDate, slot.startTime, slot.storePath, slot.stop.get_token());
+        slot.report = m_service->run(source, slot.bulletinDate, slot.startTime, slot.storePath, slot.stop.get_token());
     };
 
     worker->OnTerminate = [this, source, &slot, &model] {
         // The stamp of the last good update comes back over a failed one; the
         // tab's line says what went wrong. A good update clears the line.
         const UpdateResult &result = slot.report.result;
-        const QString reason = FailureReason(result);
+        const QString reason = Online()->failureReason(result);
         QString failure;
         if (!reason.isEmpty()) {
             failure = QStringLiteral("Son güncelleme başarısız (%1): %2.").arg(LongTimeText(m_environment.clock().time()), reason);
@@ -173,6 +175,17 @@ void UpdateBinding::start(int source)
     if (m_releasing || m_models.at(source).busy())
         return;
     TBMDThread *worker = m_workers[std::size_t(Sources::At(source).worker - 1)];
+    // The network and the history come with the first run, not with the window.
+    if (!m_service) {
+        QString error;
+        if (OnlineServices *online = Online(&error)) {
+            m_service = online->updateRuns(serviceSettings(m_environment));
+        } else {
+            m_models.at(source).setFailure(error);
+            m_announce(Sources::At(source).caption.toString() + QStringLiteral(": ") + error);
+            return;
+        }
+    }
     // A folder the program refuses is said on the tab, where the user acted.
     try {
         m_slots[std::size_t(source)].storePath = m_environment.storePath();

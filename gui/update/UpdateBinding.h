@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <stop_token>
 
 class Calculators;
@@ -16,6 +17,7 @@ class SourceModels;
 class TBMDThread;
 class TBMDThreadGroup;
 class QWidget;
+class UpdateRuns;
 
 // The thirteen workers: a run asked for by a source's model, its figures, stamp,
 // failure line and busy state written back to that model.
@@ -28,6 +30,7 @@ public:
     // screen reader is told when a run ends.
     UpdateBinding(SourceModels &models, Calculators &calculators, const WindowEnvironment &environment,
                   Announcer announce, QWidget *window);
+    ~UpdateBinding() override;
 
     // A close query: every run is asked to stop and the worker group stops its members.
     void stopAll();
@@ -67,6 +70,7 @@ private:
     // waited for only briefly (one takes milliseconds); a longer one pauses the
     // history, which keeps the run and writes it with the next.
     static constexpr int HistoryBusyTimeoutMs = 250;
-    UpdateService m_service;
+    // Made at the first run, from the online module.
+    std::unique_ptr<UpdateRuns> m_service;
     bool m_historyPauseSaid = false;
 };
