@@ -129,6 +129,7 @@ void UpdateBinding::bind(int source)
             slot.bulletinDate = model.bulletinDate();
             shownDate = slot.bulletinDate;
         }
+        haveService(); // for a worker started by other means than start()
         slot.stampBefore = model.stamp();
         model.setStamp(ReaderSteps::StampText(shownDate, slot.startTime));
         model.setBusy(true);
@@ -137,14 +138,16 @@ void UpdateBinding::bind(int source)
     // The run, the store and the history on the worker's thread; the window
     // takes the report when the run has ended.
     worker->OnExecute = [this, source, &slot] {
-        slot.report = m_service->run(source, slot.bulletinDate, slot.startTime, slot.storePath, slot.stop.get_token());
+        // Without the module the run ends as a failed one, said as the module's fault.
+        if (m_service)
+            slot.report = m_service->run(source, slot.bulletinDate, slot.startTime, slot.storePath, slot.stop.get_token());
     };
 
     worker->OnTerminate = [this, source, &slot, &model] {
         // The stamp of the last good update comes back over a failed one; the
         // tab's line says what went wrong. A good update clears the line.
         const UpdateResult &result = slot.report.result;
-        const QString reason = Online()->failureReason(result);
+        const QString reason = m_service ? Online()->failureReason(result) : m_moduleError;
         QString failure;
         if (!reason.isEmpty()) {
             failure = QStringLiteral("Son güncelleme başarısız (%1): %2.").arg(LongTimeText(m_environment.clock().time()), reason);
@@ -175,16 +178,10 @@ void UpdateBinding::start(int source)
     if (m_releasing || m_models.at(source).busy())
         return;
     TBMDThread *worker = m_workers[std::size_t(Sources::At(source).worker - 1)];
-    // The network and the history come with the first run, not with the window.
-    if (!m_service) {
-        QString error;
-        if (OnlineServices *online = Online(&error)) {
-            m_service = online->updateRuns(serviceSettings(m_environment));
-        } else {
-            m_models.at(source).setFailure(error);
-            m_announce(Sources::At(source).caption.toString() + QStringLiteral(": ") + error);
-            return;
-        }
+    if (!haveService()) {
+        m_models.at(source).setFailure(m_moduleError);
+        m_announce(Sources::At(source).caption.toString() + QStringLiteral(": ") + m_moduleError);
+        return;
     }
     // A folder the program refuses is said on the tab, where the user acted.
     try {
@@ -195,6 +192,16 @@ void UpdateBinding::start(int source)
         return;
     }
     worker->start();
+}
+
+// The network and the history come with the first run, not with the window.
+bool UpdateBinding::haveService()
+{
+    if (!m_service) {
+        if (OnlineServices *online = Online(&m_moduleError))
+            m_service = online->updateRuns(serviceSettings(m_environment));
+    }
+    return m_service != nullptr;
 }
 
 // A paused history is said once, not at every run while it stays paused: a

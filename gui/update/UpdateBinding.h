@@ -53,6 +53,7 @@ private:
 
     void bind(int source);
     void start(int source);
+    bool haveService();
     void sayHistory(const UpdateService::Report &report);
     void show(int source, const UpdateResult &result);
     static UpdateService::Settings serviceSettings(const WindowEnvironment &environment);
@@ -72,5 +73,6 @@ private:
     static constexpr int HistoryBusyTimeoutMs = 250;
     // Made at the first run, from the online module.
     std::unique_ptr<UpdateRuns> m_service;
+    QString m_moduleError; // Turkish, when the module could not be loaded
     bool m_historyPauseSaid = false;
 };
