@@ -203,7 +203,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Shortcut && watched != m_amount) {
-            m_amount->setFocus(Qt::ShortcutFocusReason);
+            if (m_amount->hasFocus())
+                m_amount->selectAll();
+            else
+                m_amount->setFocus(Qt::ShortcutFocusReason);
             return true;
         }
         if (event->type() == QEvent::FocusIn && watched == m_amount && !m_passing) {
