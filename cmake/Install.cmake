@@ -37,6 +37,8 @@ tarvena_gzip(${TARVENA_PACKAGING_DIR}/deb/changelog ${TARVENA_PACKAGING_OUT}/cha
 install(TARGETS tarvena RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The history window, loaded by the program at its first opening, found by a relative path.
 install(TARGETS tarvena-history LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tarvena)
+# The window's network, feeds and history, loaded at their first use, found the same way.
+install(TARGETS tarvena-online LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tarvena)
 install(FILES ${TARVENA_PACKAGING_OUT}/tarvena.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${TARVENA_PACKAGING_DIR}/${TARVENA_APP_ID}.desktop
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)

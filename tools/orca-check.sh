@@ -15,7 +15,7 @@ if [ ! -x "$kit/listen.sh" ] || [ ! -x "$kit/say.py" ]; then
     echo "orca-check: no Orca kit at $kit (set TARVENA_ORCA_KIT); skipped"
     exit 0
 fi
-for f in tarvena tarvena-history.so tools/sample-server CMakeCache.txt; do
+for f in tarvena tarvena-history.so tarvena-online.so tools/sample-server CMakeCache.txt; do
     if [ ! -e "$build/$f" ]; then
         echo "orca-check: $build/$f missing: build the sample preset first" >&2
         exit 1

@@ -103,9 +103,15 @@ done
     [ -d "$tmp/tarvena-$(id -u)" ] || fail "the installed tarvena made no private folder within 30 s"
     fail "the installed tarvena drew no window within 30 s"
 }
+# The advertisement feed's download after the first paint loads the online module.
+sleep 1
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""
+if grep -q 'yüklenemedi' "$log"; then
+    tail -n 40 "$log" >&2
+    fail "the installed tarvena could not load its module"
+fi
 echo "package-check: /usr/bin/tarvena started and drew its window"
 
 # The history window's module is where the program looks for it and finds its libraries.
@@ -124,6 +130,20 @@ if printf '%s\n' "$module_libs" | grep -q 'not found'; then
     fail "$installed_module misses a library"
 fi
 echo "package-check: the history window's module is installed and finds its libraries"
+
+# So is the window's network and history module; the program itself needs none of what it carries.
+online=$(find "$root/usr/lib" -path '*/tarvena/tarvena-online.so' | head -n 1)
+[ -n "$online" ] || fail "the package has no tarvena-online.so in <libdir>/tarvena/"
+installed_online=${online#"$root"}
+[ -f "$installed_online" ] || fail "$installed_online is not installed"
+online_libs=$(ldd "$installed_online") || fail "ldd $installed_online failed"
+if printf '%s\n' "$program_libs" | grep -qE 'libQt6(Network|Sql|Xml)'; then
+    fail "/usr/bin/tarvena links Qt Network, Sql or Xml; only its online module may"
+fi
+if printf '%s\n' "$online_libs" | grep -q 'not found'; then
+    fail "$installed_online misses a library"
+fi
+echo "package-check: the window's online module is installed and finds its libraries"
 
 # The package always installs the command line: its absence is a failure, not a skip.
 [ -x /usr/bin/tarvena-cli ] || fail "/usr/bin/tarvena-cli is not installed"

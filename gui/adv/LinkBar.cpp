@@ -1,6 +1,5 @@
 #include "gui/adv/LinkBar.h"
-#include "core/adv/AdvFeedReader.h"
-#include "core/net/DownloadToFile.h"
+#include "gui/online/OnlineServices.h"
 #include "gui/desktop/FirstPaint.h"
 #include "gui/desktop/MessageBox.h"
 #include "gui/desktop/Shell.h"
@@ -60,11 +59,14 @@ public slots:
             // No usable temporary folder: no feed either.
             return feedDownloaded(false);
         }
+        // Without the module (said on stderr) the bar stays as it is.
+        OnlineServices *online = Online();
+        if (!online)
+            return feedDownloaded(false);
         // In the background: a slow advertisement server must never hold up the window.
         m_downloading = true;
         const WindowEnvironment &environment = m_environment;
-        DownloadToFileInBackground(AdvFeedUrl(environment.adHost), path, environment.downloadTimeoutMs, this,
-                                   [this, path](bool ok) {
+        online->downloadAdvFeed(environment.adHost, path, environment.downloadTimeoutMs, this, [this, path](bool ok) {
             m_downloading = false;
             feedDownloaded(ok && QFile::exists(path));
         });
@@ -77,8 +79,10 @@ public slots:
         if (m_downloading && !m_feedArrived)
             return;
         std::optional<AdvEntry> entry;
+        OnlineServices *online = Online();
         try {
-            entry = ReadAdvEntryFile(advFilePath(m_environment), AdvFeedRandom());
+            if (online)
+                entry = online->readAdvEntryFile(advFilePath(m_environment));
         } catch (const std::exception &) {
         }
         // An unreadable or incomplete feed leaves the bar as it was.

@@ -2,8 +2,7 @@
 
 #include "gui/model/FuelModel.h"
 #include "gui/desktop/MessageBox.h"
-#include "core/net/DownloadToFile.h"
-#include "core/fuel/FuelFeed.h"
+#include "gui/online/OnlineServices.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -88,9 +87,12 @@ QString FuelBinding::update()
     m_model.setRows({});
     m_model.setDescription({});
     try {
+        QString moduleError;
+        OnlineServices *online = Online(&moduleError);
+        if (!online)
+            return moduleError;
         const QString folder = m_environment.privateFolder();
         const int city = m_model.city();
-        const QString url = FuelFeedUrl(m_environment.fuelHost, city);
         WaitCursor cursor;
         RemoveOldFeedCopies(folder);
         // The copy is this update's own: a new name, made by exclusive create, that
@@ -100,13 +102,14 @@ QString FuelBinding::update()
         if (!copy.open())
             return localFileFault(folder);
         copy.close();
-        QByteArray body;
-        switch (DownloadToFileWithResult(url, copy.fileName(), m_environment.downloadTimeoutMs, &body)) {
+        const OnlineServices::FuelDownload download =
+            online->downloadFuelFeed(m_environment.fuelHost, city, copy.fileName(), m_environment.downloadTimeoutMs);
+        switch (download.result) {
         case DownloadResult::Done: break;
         case DownloadResult::FileFailed: return localFileFault(folder);
         case DownloadResult::DownloadFailed: return QStringLiteral("İnternet Bağlantınızda Bir Problem Var !");
         }
-        const FuelFeed feed = ReadFuelFeed(body);
+        const FuelFeed &feed = download.feed;
         if (!feed.ok())
             return feed.error;
         m_model.setRows(feed.rows);

@@ -2,6 +2,7 @@
 
 #include "gui/window/Accessibility.h"
 #include "gui/desktop/Shell.h"
+#include "gui/online/OnlineServices.h"
 #include "gui/window/Widgets.h"
 #include "core/util/Win1254.h"
 
@@ -13,8 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -192,28 +191,13 @@ void TSupportersBrowser::fetch(const QUrl &url)
     m_fetched.insert(url, QByteArray());
     if (m_fetched.size() > MaxResources)
         return;
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request(url);
-    // A redirect must not lead the fetch to another host.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(m_timeoutMs);
-    QNetworkReply *reply = m_network->get(request);
+    OnlineServices *online = Online();
+    if (!online)
+        return;
     ++m_pending;
-    QTimer::singleShot(m_timeoutMs, reply, [reply] { reply->abort(); });
-    auto body = std::make_shared<QByteArray>();
-    connect(reply, &QNetworkReply::readyRead, this, [reply, body] {
-        *body += reply->readAll();
-        if (body->size() > TForm1::PageSizeLimit)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, body, url] {
-        reply->deleteLater();
-        if (reply->error() == QNetworkReply::NoError) {
-            *body += reply->readAll();
-            if (body->size() <= TForm1::PageSizeLimit)
-                m_fetched.insert(url, *body);
-        }
+    online->fetchPage(url, m_timeoutMs, TForm1::PageSizeLimit, this, [this, url](const FetchedPage &page) {
+        if (page.ok)
+            m_fetched.insert(url, page.body);
         if (--m_pending > 0)
             return;
         // Laid out anew: a stylesheet applies only while the page is read.
@@ -230,14 +214,6 @@ TForm1::TForm1(WindowEnvironment environment, QWidget *parent)
     m_pageUrl = QUrl(QStringLiteral("http://") + m_environment.siteHost + QStringLiteral("/destekleyenler.html"));
     buildControls();
     FormCreate();
-}
-
-TForm1::~TForm1()
-{
-    if (m_reply) {
-        disconnect(m_reply, nullptr, this, nullptr);
-        m_reply->abort();
-    }
 }
 
 void TForm1::buildControls()
@@ -321,35 +297,26 @@ void TForm1::buildControls()
 
 void TForm1::FormCreate()
 {
-    const int timeout = m_environment.downloadTimeoutMs;
-    m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request(m_pageUrl);
-    request.setTransferTimeout(timeout);
-    m_reply = m_network->get(request);
-    QNetworkReply *reply = m_reply;
-    // The transfer time-out only notices silence; this bounds a trickling server too.
-    QTimer::singleShot(timeout, reply, [reply] { reply->abort(); });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        m_body += reply->readAll();
-        if (m_body.size() > PageSizeLimit)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, &TForm1::pageDownloaded);
+    QString error;
+    OnlineServices *online = Online(&error);
+    if (!online) {
+        showPageNotice();
+        return;
+    }
+    m_loading = true;
+    online->fetchPage(m_pageUrl, m_environment.downloadTimeoutMs, PageSizeLimit, this,
+                      [this](const FetchedPage &page) { pageDownloaded(page); });
 }
 
-void TForm1::pageDownloaded()
+void TForm1::pageDownloaded(const FetchedPage &page)
 {
-    QNetworkReply *reply = std::exchange(m_reply, nullptr);
-    reply->deleteLater();
-    if (reply->error() == QNetworkReply::NoError)
-        m_body += reply->readAll();
-    const QByteArray body = std::exchange(m_body, {});
-    if (reply->error() != QNetworkReply::NoError || body.size() > PageSizeLimit) {
+    m_loading = false;
+    if (!page.ok) {
         showPageNotice();
         emit pageFinished(false);
         return;
     }
-    m_browser->showPage(decodePage(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()));
+    m_browser->showPage(decodePage(page.body, page.contentType));
     emit pageFinished(true);
 }
 

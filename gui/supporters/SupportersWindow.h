@@ -7,9 +7,8 @@
 #include "gui/desktop/WindowEnvironment.h"
 
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QToolButton;
+struct FetchedPage;
 
 // The page area of the supporters window. Shows the page with its images and
 // stylesheets from the page's own host (the maker's site); anything else the page
@@ -47,7 +46,6 @@ private:
     QUrl m_pageUrl;
     int m_timeoutMs = 15000;
     QString m_html;
-    QNetworkAccessManager *m_network = nullptr;
     QHash<QUrl, QByteArray> m_fetched; // failures as empty bytes, so they are asked for once
     int m_pending = 0;
 };
@@ -61,12 +59,11 @@ public:
     // The page comes from the environment's site host ("/destekleyenler.html"),
     // bounded whole by its download time-out.
     explicit TForm1(WindowEnvironment environment = {}, QWidget *parent = nullptr);
-    ~TForm1() override;
 
     // The address the page is loaded from.
     QUrl pageUrl() const { return m_pageUrl; }
     // Whether the page is still on its way.
-    bool pageLoading() const { return m_reply != nullptr; }
+    bool pageLoading() const { return m_loading; }
 
     const WindowEnvironment &environment() const { return m_environment; }
 
@@ -82,16 +79,14 @@ protected:
 private:
     void buildControls();
     void FormCreate();
-    void pageDownloaded();
+    void pageDownloaded(const FetchedPage &page);
     void showPageNotice();
     void bsSkinSpeedButton1Click();
     void bsSkinVistaGlowLabel5Click();
 
     WindowEnvironment m_environment;
     QUrl m_pageUrl;
-    QNetworkAccessManager *m_network = nullptr;
-    QNetworkReply *m_reply = nullptr;
-    QByteArray m_body;
+    bool m_loading = false;
     TSupportersBrowser *m_browser = nullptr;
     QLabel *m_pressedLabel = nullptr;
 };

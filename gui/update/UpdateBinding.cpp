@@ -3,6 +3,7 @@
 #include "gui/calc/CalcBinding.h"
 #include "gui/model/SourceModel.h"
 #include "gui/desktop/MessageBox.h"
+#include "gui/online/OnlineServices.h"
 #include "core/compare/Comparison.h"
 #include "core/history/History.h"
 #include "core/update/ReaderSteps.h"
@@ -65,7 +66,6 @@ UpdateBinding::UpdateBinding(SourceModels &models, Calculators &calculators, con
     , m_environment(environment)
     , m_announce(std::move(announce))
     , m_window(window)
-    , m_service(serviceSettings(environment))
 {
     setObjectName(QStringLiteral("UpdateBinding"));
     m_group = new TBMDThreadGroup(this);
@@ -105,6 +105,8 @@ bool UpdateBinding::startAutomatic(int source)
     }
     return true;
 }
+
+UpdateBinding::~UpdateBinding() = default;
 
 void UpdateBinding::stopAll()
 {
@@ -153,6 +155,7 @@ void UpdateBinding::bind(int source)
             slot.bulletinDate = model.bulletinDate();
             shownDate = slot.bulletinDate;
         }
+        haveService(); // for a worker started by other means than start()
         slot.stampBefore = model.stamp();
         slot.runStamp = ReaderSteps::StampText(shownDate, slot.startTime);
         if (slot.quiet)
@@ -164,7 +167,9 @@ void UpdateBinding::bind(int source)
     // The run, the store and the history on the worker's thread; the window
     // takes the report when the run has ended.
     worker->OnExecute = [this, source, &slot] {
-        slot.report = m_service.Run(source, slot.bulletinDate, slot.startTime, slot.storePath, slot.stop.get_token());
+        // Without the module the run ends as a failed one, said as the module's fault.
+        if (m_service)
+            slot.report = m_service->run(source, slot.bulletinDate, slot.startTime, slot.storePath, slot.stop.get_token());
     };
 
     worker->OnTerminate = [this, source, &slot, &model] {
@@ -173,7 +178,7 @@ void UpdateBinding::bind(int source)
         // tab's line says what went wrong. A good update clears the line, and so
         // does a page that has not changed since the figures shown were stored.
         const UpdateResult &result = slot.report.result;
-        const QString reason = FailureReason(result);
+        const QString reason = m_service ? Online()->failureReason(result) : m_moduleError;
         QString failure;
         if (!reason.isEmpty()) {
             failure = QStringLiteral("Son güncelleme başarısız (%1): %2.").arg(LongTimeText(m_environment.clock().time()), reason);
@@ -227,6 +232,12 @@ void UpdateBinding::start(int source)
 bool UpdateBinding::startRun(int source)
 {
     TBMDThread *worker = m_workers[std::size_t(Sources::At(source).worker - 1)];
+    if (!haveService()) {
+        m_models.at(source).setFailure(m_moduleError);
+        if (!m_slots[std::size_t(source)].quiet)
+            m_announce(Sources::At(source).caption.toString() + QStringLiteral(": ") + m_moduleError);
+        return false;
+    }
     // A folder the program refuses is said on the tab, where the user acted.
     try {
         m_slots[std::size_t(source)].storePath = m_environment.storePath();
@@ -238,6 +249,16 @@ bool UpdateBinding::startRun(int source)
     }
     worker->start();
     return worker->isRunning();
+}
+
+// The network and the history come with the first run, not with the window.
+bool UpdateBinding::haveService()
+{
+    if (!m_service) {
+        if (OnlineServices *online = Online(&m_moduleError))
+            m_service = online->updateRuns(serviceSettings(m_environment));
+    }
+    return m_service != nullptr;
 }
 
 // A paused history is said once, not at every run while it stays paused: a

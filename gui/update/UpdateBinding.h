@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <stop_token>
 
 class Calculators;
@@ -16,6 +17,7 @@ class SourceModels;
 class TBMDThread;
 class TBMDThreadGroup;
 class QWidget;
+class UpdateRuns;
 
 // The thirteen workers: a run asked for by a source's model, its figures, stamp,
 // failure line and busy state written back to that model.
@@ -28,6 +30,7 @@ public:
     // screen reader is told when a run ends.
     UpdateBinding(SourceModels &models, Calculators &calculators, const WindowEnvironment &environment,
                   Announcer announce, QWidget *window);
+    ~UpdateBinding() override;
 
     // A run of source the user did not ask for (automatic updates): no busy panel,
     // no message box, nothing said; a failure shows on the source's line. False
@@ -65,6 +68,7 @@ private:
     void bind(int source);
     void start(int source);
     bool startRun(int source);
+    bool haveService();
     void sayHistory(const UpdateService::Report &report, bool quiet);
     void show(int source, const UpdateResult &result, bool quiet);
     static UpdateService::Settings serviceSettings(const WindowEnvironment &environment);
@@ -82,7 +86,9 @@ private:
     // waited for only briefly (one takes milliseconds); a longer one pauses the
     // history, which keeps the run and writes it with the next.
     static constexpr int HistoryBusyTimeoutMs = 250;
-    UpdateService m_service;
+    // Made at the first run, from the online module.
+    std::unique_ptr<UpdateRuns> m_service;
+    QString m_moduleError; // Turkish, when the module could not be loaded
     bool m_historyPauseSaid = false;
     // The central bank's date the window chose by itself (today at start): an
     // automatic run moves it on to the current bulletin, a date the user picked stays.

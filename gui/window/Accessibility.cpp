@@ -412,10 +412,8 @@ QList<QWidget *> nameFuelTab(TFormMain &form, TEnterPresses *enter)
 
 // Alt+H opens the only menu on every platform, not only where the style lets Alt
 // alone reach the menu bar.
-void openMenuByKey(TFormMain &form)
+void openMenuByKey(TFormMain &form, QMenuBar *bar, QMenu *about)
 {
-    auto *bar = form.control<QMenuBar>("bsSkinMainMenu1");
-    auto *about = form.control<QMenu>("Hakknda1");
     name(bar, QStringLiteral("Ana menü"));
     auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_H), &form);
     QObject::connect(shortcut, &QShortcut::activated, bar, [bar, about] { bar->setActiveAction(about->menuAction()); });
@@ -512,11 +510,11 @@ void SetAccessibleRole(QWidget *widget, int role)
     dropForeignInterface<TRoleAccessible>(widget);
 }
 
-void MakeMainWindowAccessible(TFormMain &form)
+void MakeMainWindowAccessible(TFormMain &form, const MainWindowFrame &frame)
 {
     auto *enter = new TEnterPresses(&form);
     enter->setObjectName(QStringLiteral("enterPresses"));
-    auto *pages = form.control<TPageControl>("bsSkinPageControl1");
+    TPageControl *pages = frame.pages;
     QList<QAbstractButton *> tabButtons;
     for (int i = 0; i < pages->count(); ++i) {
         QToolButton *tab = pages->tabButton(i);
@@ -534,18 +532,18 @@ void MakeMainWindowAccessible(TFormMain &form)
     QObject::connect(pages, &TPageControl::steppedInSheet, &form, [&form, pages](int index) {
         Announce(&form, pages->tabButton(index)->text() + QStringLiteral(" sayfası, %1 / %2").arg(index + 1).arg(pages->count()));
     });
-    openMenuByKey(form);
+    openMenuByKey(form, frame.menuBar, frame.aboutMenu);
 
     // The busy panel says the update has started as it appears; focus on it while a
     // run has taken away the button that had it (see the update binding).
     TFocusOutline::install();
-    auto *busy = form.control<QWidget>("bsSkinPanel43");
+    QWidget *busy = frame.busyPanel;
     SetAccessibleRole(busy, QAccessible::Notification);
     name(busy, QStringLiteral("Güncelleniyor, lütfen bekleyiniz"));
     new TAlertOnShow(busy);
 }
 
-void MakeSheetAccessible(TFormMain &form, int page)
+void MakeSheetAccessible(TFormMain &form, TPageControl &pages, int page)
 {
     auto *enter = form.findChild<TEnterPresses *>(QStringLiteral("enterPresses"), Qt::FindDirectChildrenOnly);
     QList<QWidget *> order;
@@ -556,6 +554,6 @@ void MakeSheetAccessible(TFormMain &form, int page)
     else
         order = nameFuelTab(form, enter);
     // The tab's button, then its sheet: top to bottom, left part before right part.
-    order.prepend(form.control<TPageControl>("bsSkinPageControl1")->tabButton(page));
+    order.prepend(pages.tabButton(page));
     chain(order);
 }

@@ -2,16 +2,28 @@
 #include <QObject>
 
 class QAbstractButton;
+class QMenu;
+class QMenuBar;
 class QWidget;
 class QLabel;
 class TFormMain;
+class TPageControl;
+
+// The frame's controls, as the window builder made them.
+struct MainWindowFrame
+{
+    TPageControl *pages = nullptr;
+    QMenuBar *menuBar = nullptr;
+    QMenu *aboutMenu = nullptr;
+    QWidget *busyPanel = nullptr;
+};
 
 // Accessible names and keyboard access of the main window's frame: the tab buttons
 // and the menu.
-void MakeMainWindowAccessible(TFormMain &form);
+void MakeMainWindowAccessible(TFormMain &form, const MainWindowFrame &frame);
 // Accessible names and descriptions of a sheet's controls and its keyboard order
-// (after its tab button), built from the control tables when the sheet is built.
-void MakeSheetAccessible(TFormMain &form, int page);
+// (after its tab button in pages), built from the control tables when the sheet is built.
+void MakeSheetAccessible(TFormMain &form, TPageControl &pages, int page);
 
 // Enter and Return press the buttons given to it, as Space does. A push button
 // outside a dialog and a tool button or radio item do nothing on Enter by themselves.

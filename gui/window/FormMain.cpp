@@ -149,7 +149,7 @@ QWidget *TFormMain::buildSheet(int page)
     buildSheetControls(page, sheet);
     registerControls(*sheet);
     // The order of the eager start: names and keyboard order, the bindings, the figures.
-    MakeSheetAccessible(*this, page);
+    MakeSheetAccessible(*this, *m_pages, page);
     if (page < SourceModels::Count)
         m_views[std::size_t(page)] = new SourceSheetView(*this, m_models->at(page));
     else

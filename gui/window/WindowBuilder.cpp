@@ -353,7 +353,8 @@ void buildFuelTab(QWidget *sheet)
     header->setSortIndicatorShown(false);
 }
 
-void buildMenu(TFormMain *form)
+// The "Hakkında" menu, which Alt+H opens.
+QMenu *buildMenu(TFormMain *form)
 {
     auto *bar = named(new QMenuBar(form), QStringLiteral("bsSkinMainMenu1"));
     bar->setFixedHeight(MenuHeight);
@@ -393,6 +394,7 @@ void buildMenu(TFormMain *form)
                              QString::fromLatin1(item.name));
         about->addAction(action);
     }
+    return about;
 }
 
 QWidget *buildBusyPanel(QWidget *parent, const std::function<void()> &beep)
@@ -433,7 +435,7 @@ void TFormMain::buildControls()
     arial.setPixelSize(12);
     setFont(arial);
 
-    buildMenu(this);
+    QMenu *about = buildMenu(this);
 
     auto *client = new QWidget(this);
     setCentralWidget(client);
@@ -480,7 +482,7 @@ void TFormMain::buildControls()
         move(s->availableGeometry().center() - rect().center());
 
     registerControls(*this);
-    MakeMainWindowAccessible(*this);
+    MakeMainWindowAccessible(*this, {pages, menuBar(), about, m_busyPanel});
     buildSheet(pages->currentIndex());
 }
 
