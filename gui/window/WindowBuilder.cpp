@@ -377,6 +377,9 @@ void buildMenu(TFormMain *form)
     auto *history = named(withShortcut(Pictures::chart(), QStringLiteral("  Geçmiş"), Qt::CTRL | Qt::Key_H),
                           QStringLiteral("Gecmis1"));
     tools->addAction(history);
+    auto *alarms = named(withShortcut(Pictures::information(), QStringLiteral("  Alarmlar"), Qt::CTRL | Qt::Key_L),
+                         QStringLiteral("Alarmlar1"));
+    tools->addAction(alarms);
     auto *about = named(bar->addMenu(QStringLiteral("Hakkında")), QStringLiteral("Hakknda1"));
     const Item items[] = {
         {"eMailGnder1", u"  eMail Gönder", &Pictures::envelope},
@@ -465,7 +468,11 @@ void TFormMain::buildControls()
 
     m_trayIcon = named(new QSystemTrayIcon(windowIcon(), this), QStringLiteral("bsTrayIcon1"));
     m_trayIcon->setToolTip(QStringLiteral("Tarvena"));
-    connect(m_trayIcon, &QSystemTrayIcon::activated, this, &TFormMain::restoreFromTray);
+    // A right click opens the icon's menu instead.
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::Context)
+            restoreFromTray();
+    });
 
     // A dialog-like frame: close, and minimize (which goes to the tray where there is one).
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
