@@ -3,6 +3,7 @@
 #include "gui/window/Accessibility.h"
 #include "gui/desktop/Shell.h"
 #include "gui/window/Widgets.h"
+#include "core/net/ThreadNetwork.h"
 #include "core/util/Win1254.h"
 
 #include "Hosts.h"
@@ -192,13 +193,16 @@ void TSupportersBrowser::fetch(const QUrl &url)
     m_fetched.insert(url, QByteArray());
     if (m_fetched.size() > MaxResources)
         return;
-    if (!m_network)
+    if (!m_network) {
         m_network = new QNetworkAccessManager(this);
+        UseSystemProxies(*m_network);
+    }
     QNetworkRequest request(url);
     // A redirect must not lead the fetch to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_network->get(request);
+    reply->setReadBufferSize(NetworkReadBufferBytes);
     ++m_pending;
     QTimer::singleShot(m_timeoutMs, reply, [reply] { reply->abort(); });
     auto body = std::make_shared<QByteArray>();
@@ -325,8 +329,10 @@ void TForm1::FormCreate()
     m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(m_pageUrl);
     request.setTransferTimeout(timeout);
+    UseSystemProxies(*m_network);
     m_reply = m_network->get(request);
     QNetworkReply *reply = m_reply;
+    reply->setReadBufferSize(NetworkReadBufferBytes);
     // The transfer time-out only notices silence; this bounds a trickling server too.
     QTimer::singleShot(timeout, reply, [reply] { reply->abort(); });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
