@@ -139,6 +139,8 @@ TAlarmRuleDialog::TAlarmRuleDialog(const Alarms::Rule &rule, QWidget *parent)
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("AlarmKaydet1"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("AlarmIptal1"));
+    buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("Alarmı kaydet"));
+    buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("İptal"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TAlarmRuleDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TAlarmRuleDialog::reject);
 
@@ -166,7 +168,7 @@ void TAlarmRuleDialog::fillItems(int source)
 void TAlarmRuleDialog::conditionChanged()
 {
     const bool percent = m_condition->currentData().toInt() == int(Alarms::Condition::ChangesBy);
-    m_levelLabel->setText(percent ? QStringLiteral("Y&üzde:") : QStringLiteral("D&üzey (TL):"));
+    m_levelLabel->setText(percent ? QStringLiteral("Yü&zde:") : QStringLiteral("Dü&zey (TL):"));
     m_level->setAccessibleName(percent ? QStringLiteral("Yüzde") : QStringLiteral("Düzey, lira"));
     m_level->setAccessibleDescription(percent ? QStringLiteral("Kaç yüzde değişince çalsın; ondalık için virgül")
                                               : QStringLiteral("Kurun geçeceği düzey; ondalık için virgül"));
@@ -244,7 +246,7 @@ TAlarmWindow::TAlarmWindow(TFormMain &form)
     name(m_add, QStringLiteral("AlarmEkle1"), QStringLiteral("Alarm ekle"));
     m_edit = new QPushButton(QStringLiteral("&Düzenle…"), rulesPage);
     name(m_edit, QStringLiteral("AlarmDuzenleDugmesi1"), QStringLiteral("Seçili alarmı düzenle"));
-    m_toggle = new QPushButton(QStringLiteral("&Kapat"), rulesPage);
+    m_toggle = new QPushButton(QStringLiteral("Alarmı k&apat"), rulesPage);
     name(m_toggle, QStringLiteral("AlarmAcKapat1"), QStringLiteral("Seçili alarmı kapat"));
     m_remove = new QPushButton(QStringLiteral("&Sil"), rulesPage);
     name(m_remove, QStringLiteral("AlarmSil1"), QStringLiteral("Seçili alarmı sil"));
@@ -259,7 +261,7 @@ TAlarmWindow::TAlarmWindow(TFormMain &form)
 
     m_fired = new QListWidget(m_tabs);
     name(m_fired, QStringLiteral("CalanAlarmlar1"), QStringLiteral("Çalan alarmlar"), QStringLiteral("En yenisi üstte"));
-    m_tabs->addTab(m_fired, QStringLiteral("Ç&alan alarmlar"));
+    m_tabs->addTab(m_fired, QStringLiteral("Ça&lan alarmlar"));
 
     // The tray icon's item.
     m_traySource = new QComboBox(this);
@@ -363,7 +365,7 @@ void TAlarmWindow::selectionChanged()
     for (QPushButton *b : {m_edit, m_toggle, m_remove})
         b->setEnabled(rule != nullptr);
     const bool on = !rule || rule->enabled;
-    m_toggle->setText(on ? QStringLiteral("&Kapat") : QStringLiteral("&Aç"));
+    m_toggle->setText(on ? QStringLiteral("Alarmı k&apat") : QStringLiteral("Alarmı &aç"));
     m_toggle->setAccessibleName(on ? QStringLiteral("Seçili alarmı kapat") : QStringLiteral("Seçili alarmı aç"));
 }
 

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSettings>
+#include <QTabBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -99,6 +100,17 @@ private slots:
         auto *window = form.findChild<TAlarmWindow *>();
         QVERIFY(window && window->isVisible());
         auto *list = window->findChild<QListWidget *>(u"AlarmListesi1"_s);
+        // Every control a keyboard reaches has a name and a screen reader's name.
+        TAlarmRuleDialog dialog(Alarms::Rule{}, window);
+        for (QWidget *root : {static_cast<QWidget *>(window), static_cast<QWidget *>(&dialog)}) {
+            for (QWidget *w : root->findChildren<QWidget *>()) {
+                if (w->focusPolicy() == Qt::NoFocus || qobject_cast<QTabBar *>(w) || w->parent() == nullptr
+                    || qobject_cast<QComboBox *>(w->parentWidget()))
+                    continue;
+                QVERIFY2(!w->objectName().isEmpty() && !w->accessibleName().isEmpty(),
+                         qPrintable(QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName()));
+            }
+        }
         const auto rules = [&e] { return *History(e.historyPath).AlarmRules(); };
 
         window->addRule(answer(Alarms::AnySource, Usd, int(Alarms::Side::Sell), int(Alarms::Condition::Below), u"50,25"_s));
