@@ -377,7 +377,7 @@ void buildMenu(TFormMain *form)
     auto *history = named(withShortcut(Pictures::chart(), QStringLiteral("  Geçmiş"), Qt::CTRL | Qt::Key_H),
                           QStringLiteral("Gecmis1"));
     tools->addAction(history);
-    auto *alarms = named(withShortcut(Pictures::information(), QStringLiteral("  Alarmlar"), Qt::CTRL | Qt::Key_L),
+    auto *alarms = named(withShortcut(Pictures::bell(), QStringLiteral("  Alarmlar"), Qt::CTRL | Qt::Key_L),
                          QStringLiteral("Alarmlar1"));
     tools->addAction(alarms);
     auto *about = named(bar->addMenu(QStringLiteral("Hakkında")), QStringLiteral("Hakknda1"));
