@@ -260,6 +260,15 @@ bool alarmPictures(TFormMain &formMain, const QDir &folder, int number)
     tabs->setCurrentIndex(1);
     QApplication::processEvents();
     ok = save(window, folder, QStringLiteral("%1-calan-alarmlar.png").arg(number + 1, 2, 10, QLatin1Char('0'))) && ok;
+    // A rule's dialog as "Ekle…" opens it, filled in.
+    Alarms::Rule rule;
+    rule.row = 1;
+    rule.level = 50.25;
+    TAlarmRuleDialog dialog(rule, window);
+    dialog.show();
+    QApplication::processEvents();
+    ok = save(&dialog, folder, QStringLiteral("%1-alarm-ekle.png").arg(number + 2, 2, 10, QLatin1Char('0'))) && ok;
+    dialog.close();
     window->close();
     return ok;
 }
