@@ -11,6 +11,8 @@
 
 #include <optional>
 
+Q_DECLARE_METATYPE(HttpError::Kind)
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -102,6 +104,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(HttpError::Kind)
 QTEST_GUILESS_MAIN(TestProxy)
 #include "tst_proxy.moc"
