@@ -90,6 +90,7 @@ AFTER_FILL = [
     (['F10'], r'Araçlar', 'F10 opens the menu'),
     (['Escape', 'Escape', 'alt+a'], r'Karşılaştırma\s+Ctrl\+K', 'Alt+A opens Araçlar; the item says its shortcut'),
     (['Down'], r'Geçmiş\s+Ctrl\+H', 'the next item says its shortcut'),
+    (['Down'], r'Alarmlar\s+Ctrl\+L', 'the alarms item says its shortcut'),
 ]
 
 
