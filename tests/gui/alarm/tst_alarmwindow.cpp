@@ -192,8 +192,8 @@ private slots:
         rule.level = 43;
         QVERIFY(History(e.historyPath).SaveAlarmRule(rule));
 
+        QStringList notified, trayed; // outlive the window and its check
         TFormMain form(e);
-        QStringList notified, trayed;
         InstallAlarms(form, {[&notified, desktop](const QString &, const QString &body) {
                                  notified << body; // the check's thread; read after checked()
                                  return desktop;
