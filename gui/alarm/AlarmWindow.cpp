@@ -94,6 +94,7 @@ TAlarmRuleDialog::TAlarmRuleDialog(const Alarms::Rule &rule, QWidget *parent)
     for (int s = 0; s < Sources::Count; ++s)
         m_source->addItem(Sources::At(s).caption.toString(), s);
     m_source->setCurrentIndex(std::max(0, m_source->findData(rule.source)));
+    m_itemsOf = m_source->currentData().toInt();
 
     m_item = new QComboBox(this);
     name(m_item, QStringLiteral("AlarmKalem1"), QStringLiteral("Döviz ya da altın"));
@@ -159,10 +160,9 @@ TAlarmRuleDialog::TAlarmRuleDialog(const Alarms::Rule &rule, QWidget *parent)
 void TAlarmRuleDialog::fillItems(int source)
 {
     // The row is kept across the currency sources; gold has rows of its own.
-    const int previous = m_source->property("previous").toInt();
-    const bool sameKind = (previous == Sources::Gold) == (source == Sources::Gold);
+    const bool sameKind = (m_itemsOf == Sources::Gold) == (source == Sources::Gold);
     fillItemCombo(m_item, source, sameKind ? m_item->currentData().toInt() : (source == Sources::Gold ? 0 : 1));
-    m_source->setProperty("previous", source);
+    m_itemsOf = source;
 }
 
 void TAlarmRuleDialog::conditionChanged()

@@ -32,6 +32,7 @@ private:
     Alarms::Rule m_rule;
     QComboBox *m_source = nullptr;
     QComboBox *m_item = nullptr;
+    int m_itemsOf = 0; // the source whose items m_item lists
     QComboBox *m_side = nullptr;
     QComboBox *m_condition = nullptr;
     QLabel *m_levelLabel = nullptr;
