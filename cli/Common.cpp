@@ -61,6 +61,7 @@ QString outcomeKey(RunOutcome outcome)
     case RunOutcome::Read: return QStringLiteral("read");
     case RunOutcome::StoreFailed: return QStringLiteral("store-failed");
     case RunOutcome::Stopped: return QStringLiteral("stopped");
+    case RunOutcome::Unchanged: return QStringLiteral("unchanged");
     }
     return {};
 }
@@ -74,6 +75,7 @@ QString outcomeText(const UpdateResult &result)
     case RunOutcome::NoRates: return QStringLiteral("Kur bilgisi yok");
     case RunOutcome::Read: return QStringLiteral("okundu");
     case RunOutcome::Stopped: return QStringLiteral("durduruldu");
+    case RunOutcome::Unchanged: return QStringLiteral("değişmemiş");
     case RunOutcome::DownloadFailed:
     case RunOutcome::BadFigure:
     case RunOutcome::OtherDate:

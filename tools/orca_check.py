@@ -37,6 +37,7 @@ FIRST = [
     # A context menu opened by a key says its first item.
     (['ctrl+Tab', 'Tab', 'Tab', 'Tab', 'Tab'], r'TCMB Euro satış salt okunur metin', 'a rate box'),
     (['shift+F10'], r'\] Kopyala\s+Ctrl\+C', 'Shift+F10: the menu says its first item'),
+    (['Escape', 'Menu'], r'\] Kopyala\s+Ctrl\+C', 'the Menu key: the menu says its first item'),
     # Back on the first tab, where the steps below start.
     (['Escape', 'ctrl+Tab', 'ctrl+shift+Tab', 'shift+Tab'], r'TCMB sayfa sekmesi\. \| 1 / 14', 'back on the tab'),
 ]
@@ -91,6 +92,10 @@ AFTER_FILL = [
     (['Escape', 'Escape', 'alt+a'], r'Karşılaştırma\s+Ctrl\+K', 'Alt+A opens Araçlar; the item says its shortcut'),
     (['Down'], r'Geçmiş\s+Ctrl\+H', 'the next item says its shortcut'),
     (['Down'], r'Alarmlar\s+Ctrl\+L', 'the alarms item says its shortcut'),
+    # The calculator: the amount reached by its letter, the results said once.
+    (['Escape', 'Escape', 'alt+m'], r'ŞekerBank miktar metin', 'Alt+M reaches the amount'),
+    (['alt+m'], r'!Araçlar', 'Alt+M again opens no menu'),
+    (['type:250', 'Return'], r'bildirim \d+ sonuç hesaplandı: 250 lira; ', 'the results announced after Enter'),
 ]
 
 

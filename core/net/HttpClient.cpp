@@ -64,9 +64,26 @@ bool Proxied(QNetworkAccessManager &manager, const QUrl &url)
         && proxies.first().type() != QNetworkProxy::DefaultProxy;
 }
 
+// A validator is sent back as it came; one no server would send is not kept.
+constexpr qsizetype MaxValidatorBytes = 200;
+
+PageValidators validatorsOf(const QNetworkReply &reply)
+{
+    const auto keep = [](const QByteArray &value) {
+        return value.size() <= MaxValidatorBytes ? value : QByteArray();
+    };
+    return {keep(reply.rawHeader(QByteArrayLiteral("Last-Modified"))), keep(reply.rawHeader(QByteArrayLiteral("ETag")))};
+}
+
 } // namespace
 
 QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery, QDeadlineTimer deadline)
+{
+    return GetIfChanged(hostPort, pathAndQuery, {}, deadline).body;
+}
+
+HttpAnswer HttpClient::GetIfChanged(const QString &hostPort, const QString &pathAndQuery, const PageValidators &known,
+                                    QDeadlineTimer deadline)
 {
     if (deadline.hasExpired())
         throw HttpError(Kind::TimeUp, "Time allowed for the update is over: " + (hostPort + pathAndQuery).toStdString());
@@ -82,6 +99,10 @@ QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery,
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(timeoutMs());
+    if (!known.lastModified.isEmpty())
+        request.setRawHeader(QByteArrayLiteral("If-Modified-Since"), known.lastModified);
+    if (!known.etag.isEmpty())
+        request.setRawHeader(QByteArrayLiteral("If-None-Match"), known.etag);
 
     QNetworkAccessManager &manager = ThreadNetworkManager(NetworkUse::Pages);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
@@ -161,6 +182,15 @@ QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery,
             kind = Kind::Proxy;
         throw HttpError(kind, reply->errorString().toStdString() + ": " + where);
     }
+    HttpAnswer answer;
+    answer.validators = validatorsOf(*reply);
+    // Unchanged only as an answer to validators sent: a 304 out of the blue is no page.
+    if (status == 304 && !known.isEmpty()) {
+        answer.notModified = true;
+        if (answer.validators.isEmpty())
+            answer.validators = known;
+        return answer;
+    }
     if (status < 200 || status > 299)
         throw HttpError(Kind::Status, "HTTP status " + std::to_string(status) + ": " + where, status);
     if (body.size() + reply->bytesAvailable() > MaxBodyBytes)
@@ -172,5 +202,6 @@ QByteArray HttpClient::Get(const QString &hostPort, const QString &pathAndQuery,
     if (length.isValid() && !reply->hasRawHeader("Content-Encoding") && body.size() < length.toLongLong())
         throw HttpError(Kind::CutShort, "Body cut short (" + std::to_string(body.size()) + " of "
                                             + std::to_string(length.toLongLong()) + " bytes): " + where);
-    return body;
+    answer.body = std::move(body);
+    return answer;
 }

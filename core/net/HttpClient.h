@@ -40,6 +40,24 @@ private:
     int m_status;
 };
 
+// What a server said of a page's version (its Last-Modified and ETag headers), to
+// ask next time whether the page has changed since.
+struct PageValidators
+{
+    QByteArray lastModified;
+    QByteArray etag;
+    bool isEmpty() const { return lastModified.isEmpty() && etag.isEmpty(); }
+    friend bool operator==(const PageValidators &, const PageValidators &) = default;
+};
+
+// A conditional GET's answer: the page, or word that it has not changed.
+struct HttpAnswer
+{
+    QByteArray body;
+    bool notModified = false;   // 304 to the validators sent; body empty
+    PageValidators validators;  // the server's for this page (the ones sent, on a 304 without new ones)
+};
+
 // Plain-HTTP GETs, used only on the thread that created the client. Every client
 // of a thread shares that thread's network manager (ThreadNetworkManager), so
 // requests share one kept-alive connection per host and a client costs nothing
@@ -57,6 +75,11 @@ public:
     // also when deadline passes before the body is complete (the request is aborted).
     QByteArray Get(const QString &hostPort, const QString &pathAndQuery,
                    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+
+    // Get with If-Modified-Since and If-None-Match from known (none when empty);
+    // a 304 to them is an answer, not a failure.
+    HttpAnswer GetIfChanged(const QString &hostPort, const QString &pathAndQuery, const PageValidators &known,
+                            QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
     int timeoutMs() const { return m_timeoutMs; }
 

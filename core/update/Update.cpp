@@ -210,6 +210,13 @@ PageFigures readBulletinXml(const QByteArray &xml, QDate expectedDate)
 // in kuruş, a misplaced point) rather than a market's move.
 constexpr long double PlausibleFactor = 1000;
 
+// The source's stamp as the store has it, to tell whether anyone wrote since.
+QString storeStampOf(const RateStore &store, const Sources::Source &source)
+{
+    const QString section = source.stampSectionName();
+    return store.ReadString(section, u"Tarih") + u' ' + store.ReadString(section, u"Saat");
+}
+
 class Implausible : public std::runtime_error
 {
 public:
@@ -273,44 +280,77 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
 
     // Every page once; the stop token is looked at before each download.
     QList<Page> pages;
+    QList<bool> unchanged; // beside pages: answered 304
     const QDeadlineTimer deadline(context.timeLimit);
-    const auto download = [&](const QString &path) {
+    const bool conditional = bool(context.getIfChanged);
+    // A 304 says the page is the one a stored run read; that is worth something only
+    // while the store still holds what that run wrote (no one else wrote since).
+    const bool onCondition = conditional && context.storeFigures && !context.known.pages.isEmpty()
+                             && storeStampOf(RateStore(context.storePath), source) == context.known.storeStamp;
+    const auto download = [&](const QString &path, bool ask) -> std::optional<QByteArray> {
         if (deadline.hasExpired())
             throw HttpError(HttpError::Kind::TimeUp, "Time allowed for the update is over: " + path.toStdString());
         ++result.downloads;
-        return context.get(context.hostPort, path, deadline);
+        if (!conditional)
+            return context.get(context.hostPort, path, deadline);
+        HttpAnswer answer = context.getIfChanged(context.hostPort, path,
+                                                 ask && onCondition ? context.known.of(path) : PageValidators{}, deadline);
+        result.known.pages.removeIf([&path](const auto &page) { return page.first == path; });
+        if (!answer.validators.isEmpty())
+            result.known.pages.append({path, answer.validators});
+        if (answer.notModified)
+            return std::nullopt;
+        return std::move(answer.body);
     };
-    for (const QString &path : PagesOf(sourceIndex, context.bulletinDate)) {
-        if (context.stop.stop_requested())
-            return fail(RunOutcome::Stopped, QStringLiteral("stopped"));
-        try {
+    const auto add = [&](const QString &path, std::optional<QByteArray> body) {
+        unchanged.append(!body);
+        pages.append({path, body.value_or(QByteArray())});
+    };
+    try {
+        for (const QString &path : PagesOf(sourceIndex, context.bulletinDate)) {
+            if (context.stop.stop_requested())
+                return fail(RunOutcome::Stopped, QStringLiteral("stopped"));
             if (bulletin) {
                 // Servers and archives without the XML may still have the older page.
                 try {
-                    pages.append({path, download(path)});
+                    add(path, download(path, true));
                 } catch (const HttpError &e) {
                     if (e.status() != 404 || context.stop.stop_requested())
                         throw;
                     const QString html = BulletinHtmlPath(context.bulletinDate);
-                    pages.append({html, download(html)});
+                    add(html, download(html, true));
                 }
             } else {
-                pages.append({path, download(path)});
+                add(path, download(path, true));
             }
-        } catch (const std::exception &e) {
-            const auto *http = dynamic_cast<const HttpError *>(&e);
-            result.httpStatus = http ? http->status() : 0;
-            result.downloadFailure = http ? http->kind() : HttpError::Kind::NoConnection;
-            // A download cut short by a close is a stop, not a fault of the server;
-            // nor is a missing XML whose HTML page the stop kept from being asked for.
-            if (context.stop.stop_requested())
-                return fail(RunOutcome::Stopped, QString::fromStdString(e.what()));
-            // "No bulletin for this date" only when the server says so; no
-            // connection or a server error is a failed download like any other.
-            if (bulletin && http && http->status() == 404)
-                return fail(RunOutcome::NoBulletin, QString::fromStdString(e.what()));
-            return fail(RunOutcome::DownloadFailed, QString::fromStdString(e.what()));
         }
+        if (!unchanged.contains(false)) {
+            result.outcome = RunOutcome::Unchanged;
+            result.known = {};
+            return result;
+        }
+        // Figures are read from one set of pages, never from some of this run and
+        // some of an earlier one: the unchanged ones come again in full.
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (!unchanged[i])
+                continue;
+            if (context.stop.stop_requested())
+                return fail(RunOutcome::Stopped, QStringLiteral("stopped"));
+            pages[i].body = download(pages[i].path, false).value_or(QByteArray());
+        }
+    } catch (const std::exception &e) {
+        const auto *http = dynamic_cast<const HttpError *>(&e);
+        result.httpStatus = http ? http->status() : 0;
+        result.downloadFailure = http ? http->kind() : HttpError::Kind::NoConnection;
+        // A download cut short by a close is a stop, not a fault of the server;
+        // nor is a missing XML whose HTML page the stop kept from being asked for.
+        if (context.stop.stop_requested())
+            return fail(RunOutcome::Stopped, QString::fromStdString(e.what()));
+        // "No bulletin for this date" only when the server says so; no
+        // connection or a server error is a failed download like any other.
+        if (bulletin && http && http->status() == 404)
+            return fail(RunOutcome::NoBulletin, QString::fromStdString(e.what()));
+        return fail(RunOutcome::DownloadFailed, QString::fromStdString(e.what()));
     }
     if (context.stop.stop_requested())
         return fail(RunOutcome::Stopped, QStringLiteral("stopped"));
@@ -376,6 +416,7 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
                 edit.WriteDate(stampSection, u"Tarih", result.stampDate);
                 edit.WriteTime(stampSection, u"Saat", result.stampTime);
             }
+            result.known.storeStamp = edit.ReadString(stampSection, u"Tarih") + u' ' + edit.ReadString(stampSection, u"Saat");
         });
     } catch (const Implausible &e) {
         for (RowFigures &row : result.rows)

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QTime>
 
@@ -18,6 +19,23 @@
 // One run of a source's update: each page it needs downloaded once, the figures
 // read from them, compared with the stored ones and stored in one replacement of
 // the store. The run touches nothing else; what it did comes back as a value.
+
+// What a source's last stored run was told of its pages' versions, and the store's
+// stamp that run wrote: the pages are asked for on condition only while the store
+// still holds that run's figures.
+struct KnownPages
+{
+    QList<QPair<QString, PageValidators>> pages;  // path, validators
+    QString storeStamp;                           // "<date> <time>" as the store has it
+
+    PageValidators of(const QString &path) const
+    {
+        for (const auto &page : pages)
+            if (page.first == path)
+                return page.second;
+        return {};
+    }
+};
 
 // Everything one run works with.
 struct RunContext
@@ -37,6 +55,14 @@ struct RunContext
     // This run's own stop: asked for, the run ends as Stopped before its next
     // download (and a download cut short by it is no fault of the server's).
     std::stop_token stop;
+    // Conditional GET (HttpClient::GetIfChanged fits). Set: every page is asked for
+    // with it and the run gives back the pages' validators; the pages of known
+    // are asked for on condition, and when every one is unchanged the run is
+    // Unchanged, nothing read or written. Empty: get, unconditionally.
+    std::function<HttpAnswer(const QString &hostPort, const QString &pathAndQuery, const PageValidators &known,
+                             QDeadlineTimer deadline)>
+        getIfChanged;
+    KnownPages known;
     // False: the figures are read and given back, nothing compared or stored
     // (past bulletins go to the history only).
     bool storeFigures = true;
@@ -53,6 +79,7 @@ enum class RunOutcome {
     Implausible,     // a figure over 1,000 times or under 1/1,000 of the stored one
     StoreFailed,     // the store refused the write
     Stopped,         // the run's stop was asked for during the downloads
+    Unchanged,       // every page answered 304: nothing read, nothing stored
 };
 
 struct RowFigures
@@ -76,6 +103,7 @@ struct UpdateResult
     QDate bulletinDate;               // central bank: the bulletin asked for
     QDate publishedDate;              // OtherDate: the date the bulletin carries
     int downloads = 0;                // pages asked for in this run
+    KnownPages known;                 // Stored with getIfChanged: what the next run may send
 
     bool stored() const { return outcome == RunOutcome::Stored; }
     // Figures that were read whole, stored or not.

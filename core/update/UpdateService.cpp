@@ -33,6 +33,11 @@ UpdateResult UpdateService::runWithClient(int source, RunContext context) const
     context.get = [&client](const QString &hostPort, const QString &path, QDeadlineTimer deadline) {
         return client.Get(hostPort, path, deadline);
     };
+    if (m_settings.conditionalGets && context.storeFigures)
+        context.getIfChanged = [&client](const QString &hostPort, const QString &path, const PageValidators &known,
+                                         QDeadlineTimer deadline) {
+            return client.GetIfChanged(hostPort, path, known, deadline);
+        };
     return RunUpdate(source, context);
 }
 
@@ -43,8 +48,16 @@ UpdateService::Report UpdateService::Run(int source, QDate bulletinDate, QTime s
     context.stop = std::move(stop);
     if (!storePath.isEmpty())
         context.storePath = storePath;
+    {
+        const std::lock_guard lock(m_knownMutex);
+        context.known = m_known[std::size_t(source)];
+    }
     Report report;
     report.result = runWithClient(source, std::move(context));
+    if (report.result.stored()) {
+        const std::lock_guard lock(m_knownMutex);
+        m_known[std::size_t(source)] = report.result.known;
+    }
     report.fetched = m_settings.environment.clock();
     // The history never fails an update: the figures are in the store already.
     if (m_settings.keepHistory && report.result.stored())
@@ -113,6 +126,7 @@ QString FailureReason(const UpdateResult &result)
     case RunOutcome::Read:
     case RunOutcome::NoBulletin:
     case RunOutcome::Stopped:
+    case RunOutcome::Unchanged:
         break;
     }
     return {};

@@ -1,12 +1,14 @@
 #pragma once
 #include "core/Environment.h"
 #include "core/history/History.h"
+#include "core/sources/Sources.h"
 #include "core/update/Update.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -29,6 +31,9 @@ public:
         std::chrono::milliseconds timeLimit{90000};  // the whole run's downloads
         // Stands in for the HTTP client (tests, benchmarks); empty: a client per run.
         std::function<QByteArray(const QString &hostPort, const QString &path, QDeadlineTimer deadline)> get;
+        // Pages asked for on condition (If-Modified-Since, If-None-Match) once a
+        // stored run of this service has had the server's validators for them.
+        bool conditionalGets = true;
     };
 
     // What a run did, with what the history made of it.
@@ -59,6 +64,10 @@ private:
     void append(Report &report);
 
     Settings m_settings;
+    // Per source, what its last stored run was told of its pages: a few short
+    // headers each, replaced at every stored run.
+    std::mutex m_knownMutex;
+    std::array<KnownPages, Sources::Count> m_known;
     // Runs the history could not take yet, for the next run's history to retry.
     std::mutex m_pendingMutex;
     QList<History::PendingRun> m_pending;

@@ -34,7 +34,10 @@ void SourceModel::setBusy(bool busy)
 
 void SourceModel::setBulletinDate(QDate date)
 {
+    if (m_bulletinDate == date)
+        return;
     m_bulletinDate = date;
+    emit bulletinDateChanged();
 }
 
 void SourceModel::setAmount(const QString &amount)

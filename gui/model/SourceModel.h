@@ -66,6 +66,7 @@ signals:
     void stampChanged();
     void failureChanged();
     void busyChanged(bool busy);
+    void bulletinDateChanged();
     void choicesChanged();
     void resultsChanged();
     void calculationAsked();

@@ -3,6 +3,7 @@
 #include "gui/calc/CalcBinding.h"
 #include "gui/model/SourceModel.h"
 #include "gui/desktop/MessageBox.h"
+#include "core/compare/Comparison.h"
 #include "core/history/History.h"
 #include "core/update/ReaderSteps.h"
 #include "core/update/UpdateService.h"
@@ -40,6 +41,8 @@ QString EndNote(int source, const UpdateResult &result, const QString &failure)
         return caption + QStringLiteral(": Bu Tarihe Ait Döviz Kuru Bulunamadı !");
     case RunOutcome::NoRates:
         return caption + QStringLiteral(": Kur bilgisi yok");
+    case RunOutcome::Unchanged:
+        return caption + QStringLiteral(": yeni kur yok, kurlar değişmedi.");
     case RunOutcome::Read:
     case RunOutcome::DownloadFailed:
     case RunOutcome::BadFigure:
@@ -78,6 +81,29 @@ UpdateBinding::UpdateBinding(SourceModels &models, Calculators &calculators, con
         bind(source);
         connect(&models.at(source), &SourceModel::updateAsked, this, [this, source] { start(source); });
     }
+    m_followedBulletinDay = models.at(0).bulletinDate();
+}
+
+bool UpdateBinding::running(int source) const
+{
+    return m_workers[std::size_t(Sources::At(source).worker - 1)]->isRunning();
+}
+
+bool UpdateBinding::startAutomatic(int source)
+{
+    if (m_releasing || running(source))
+        return false;
+    SourceModel &model = m_models.at(source);
+    if (Sources::At(source).kind == Sources::PageKind::Bulletin && model.bulletinDate() == m_followedBulletinDay) {
+        m_followedBulletinDay = Compare::BusinessDay(m_environment.clock().date());
+        model.setBulletinDate(m_followedBulletinDay);
+    }
+    m_slots[std::size_t(source)].quiet = true;
+    if (!startRun(source)) {
+        m_slots[std::size_t(source)].quiet = false;
+        return false;
+    }
+    return true;
 }
 
 void UpdateBinding::stopAll()
@@ -128,7 +154,10 @@ void UpdateBinding::bind(int source)
             shownDate = slot.bulletinDate;
         }
         slot.stampBefore = model.stamp();
-        model.setStamp(ReaderSteps::StampText(shownDate, slot.startTime));
+        slot.runStamp = ReaderSteps::StampText(shownDate, slot.startTime);
+        if (slot.quiet)
+            return;
+        model.setStamp(slot.runStamp);
         model.setBusy(true);
     };
 
@@ -139,8 +168,10 @@ void UpdateBinding::bind(int source)
     };
 
     worker->OnTerminate = [this, source, &slot, &model] {
+        const bool quiet = std::exchange(slot.quiet, false);
         // The stamp of the last good update comes back over a failed one; the
-        // tab's line says what went wrong. A good update clears the line.
+        // tab's line says what went wrong. A good update clears the line, and so
+        // does a page that has not changed since the figures shown were stored.
         const UpdateResult &result = slot.report.result;
         const QString reason = FailureReason(result);
         QString failure;
@@ -149,21 +180,29 @@ void UpdateBinding::bind(int source)
             model.setStamp(slot.stampBefore);
             model.setFailure(failure);
         } else if (result.stored()) {
+            model.setStamp(slot.runStamp);
+            model.setFailure({});
+        } else if (result.outcome == RunOutcome::Unchanged) {
+            model.setStamp(slot.stampBefore);
             model.setFailure({});
         }
         // Said once the run's many box changes have reached a screen reader and the
         // focus is back: Orca drops an announcement queued behind such a flood.
-        if (const QString note = EndNote(source, result, failure); !note.isEmpty() && !m_releasing)
+        // Automatic runs keep quiet: every few minutes for thirteen sources would
+        // drown whatever the user is listening to.
+        if (const QString note = EndNote(source, result, failure); !note.isEmpty() && !m_releasing && !quiet)
             QTimer::singleShot(EndNoteDelayMs, this, [this, note] {
                 if (!m_releasing)
                     m_announce(note);
             });
-        show(source, result);
+        show(source, result, quiet);
         // The run itself has succeeded whatever the history says.
-        sayHistory(slot.report);
-        model.setBusy(false);
+        sayHistory(slot.report, quiet);
+        if (!quiet)
+            model.setBusy(false);
         if (result.stored())
             emit m_models.ratesStored(source);
+        emit runEnded(source);
     };
 }
 
@@ -172,36 +211,55 @@ void UpdateBinding::start(int source)
 {
     if (m_releasing || m_models.at(source).busy())
         return;
+    RunSlot &slot = m_slots[std::size_t(source)];
+    if (running(source)) {
+        // An automatic run under way becomes the user's: the busy panel, its end said.
+        if (slot.quiet) {
+            slot.quiet = false;
+            m_models.at(source).setStamp(slot.runStamp);
+            m_models.at(source).setBusy(true);
+        }
+        return;
+    }
+    startRun(source);
+}
+
+bool UpdateBinding::startRun(int source)
+{
     TBMDThread *worker = m_workers[std::size_t(Sources::At(source).worker - 1)];
     // A folder the program refuses is said on the tab, where the user acted.
     try {
         m_slots[std::size_t(source)].storePath = m_environment.storePath();
     } catch (const std::exception &e) {
         m_models.at(source).setFailure(QString::fromUtf8(e.what()));
-        m_announce(Sources::At(source).caption.toString() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-        return;
+        if (!m_slots[std::size_t(source)].quiet)
+            m_announce(Sources::At(source).caption.toString() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return false;
     }
     worker->start();
+    return worker->isRunning();
 }
 
 // A paused history is said once, not at every run while it stays paused: a
 // file that opens but cannot be written pauses it anew at each try. Said again
 // only once it has worked in between.
-void UpdateBinding::sayHistory(const UpdateService::Report &report)
+void UpdateBinding::sayHistory(const UpdateService::Report &report, bool quiet)
 {
     const History::Appended appended = report.history;
     const QString notice = report.historyNotice;
     const bool paused = appended == History::Appended::Paused;
-    if (!notice.isEmpty() && !(paused && m_historyPauseSaid))
+    // An automatic run leaves it to the next run the user starts.
+    const bool say = !quiet && !notice.isEmpty() && !(paused && m_historyPauseSaid);
+    if (say)
         MessageBox::show(m_environment, m_window, QStringLiteral("Tarvena"), notice, QMessageBox::Warning);
     if (paused)
-        m_historyPauseSaid = m_historyPauseSaid || !notice.isEmpty();
+        m_historyPauseSaid = m_historyPauseSaid || say;
     else if (appended != History::Appended::Ignored)
         m_historyPauseSaid = false;
 }
 
 // The run's figures into the model: trends, figures, the calculator.
-void UpdateBinding::show(int source, const UpdateResult &result)
+void UpdateBinding::show(int source, const UpdateResult &result, bool quiet)
 {
     SourceModel &model = m_models.at(source);
     switch (result.outcome) {
@@ -209,8 +267,11 @@ void UpdateBinding::show(int source, const UpdateResult &result)
         model.setStamp(QStringLiteral("Bu Tarihe Ait Döviz Kuru Bulunamadı !"));
         return;
     case RunOutcome::NoRates:
-        MessageBox::show(m_environment, m_window, QStringLiteral("Tarvena"), QStringLiteral("Kur bilgisi yok"), QMessageBox::NoIcon);
+        // The failure line says it too; a box only for the user's own run.
+        if (!quiet)
+            MessageBox::show(m_environment, m_window, QStringLiteral("Tarvena"), QStringLiteral("Kur bilgisi yok"), QMessageBox::NoIcon);
         return;
+    case RunOutcome::Unchanged:
     case RunOutcome::Read:
     case RunOutcome::DownloadFailed:
     case RunOutcome::BadFigure:

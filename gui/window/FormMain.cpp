@@ -8,6 +8,7 @@
 #include "gui/update/UpdateBinding.h"
 #include "gui/desktop/FirstPaint.h"
 #include "gui/window/Accessibility.h"
+#include "gui/window/AutoUpdateMenu.h"
 #include "gui/window/ControlTables.h"
 #include "gui/desktop/MessageBox.h"
 #include "gui/window/Restore.h"
@@ -51,6 +52,7 @@ TFormMain::TFormMain(WindowEnvironment environment, QWidget *parent)
 {
     bindModels();
     buildControls();
+    InstallAutoUpdate(*this, *m_updates);
     // Its advertisement waits for the first paint, and asks from within a Show.
     WatchFirstPaint(*this);
     InstallAdvertisement(*this, *m_linkLabel, m_environment);

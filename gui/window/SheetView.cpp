@@ -63,6 +63,8 @@ SourceSheetView::SourceSheetView(TFormMain &form, SourceModel &model)
             date->setDate(model.bulletinDate());
         model.setBulletinDate(date->date());
         connect(date, &QDateEdit::dateChanged, this, [this](QDate d) { m_model.setBulletinDate(d); });
+        // An automatic update moves the window's own date on to the current bulletin.
+        connect(&model, &SourceModel::bulletinDateChanged, date, [this, date] { date->setDate(m_model.bulletinDate()); });
     }
     if (source >= Sources::CurrencySourceCount)
         return;

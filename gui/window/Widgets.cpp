@@ -52,30 +52,92 @@ void TImageEdit::setRightImage(int index)
     }
 }
 
+namespace {
+
+// Opened by a key, a menu starts on its first item, as on other desktops: a screen
+// reader then says the item instead of nothing. The item under a resting pointer
+// does not count; keys pressed since the opening do.
+void ActivateFirstItem(QMenu *menu, bool overPointer = true)
+{
+    if (menu->activeAction() && !overPointer)
+        return;
+    const QList<QAction *> actions = menu->actions();
+    const auto first = std::find_if(actions.cbegin(), actions.cend(), [](const QAction *a) {
+        return a->isEnabled() && a->isVisible() && !a->isSeparator();
+    });
+    if (first != actions.cend())
+        menu->setActiveAction(*first);
+}
+
+// On X11 the Menu key's context menu opens at the key's press, and the key then
+// reaches the menu: an item made current before the key's release is lost for a
+// screen reader, so the first item waits for the release.
+class MenuKeyRelease final : public QObject
+{
+public:
+    explicit MenuKeyRelease(QMenu *menu)
+        : QObject(menu)
+        , m_menu(menu)
+    {
+        menu->installEventFilter(this);
+        // A release that went elsewhere must not leave the menu without an item.
+        QTimer::singleShot(500, this, [this] {
+            if (!m_released)
+                ActivateFirstItem(m_menu, false);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Menu)
+            return false;
+        if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat() && !m_released) {
+            m_released = true;
+            ActivateFirstItem(m_menu);
+        }
+        return true;
+    }
+
+private:
+    QMenu *m_menu;
+    bool m_released = false;
+};
+
+} // namespace
+
 void TImageEdit::keyPressEvent(QKeyEvent *event)
 {
+    // The X11 platform turns the Menu key into a context menu event of its own;
+    // other platforms leave both keys to the program.
     const bool menuKey = event->key() == Qt::Key_Menu && !(event->modifiers() & ~Qt::KeypadModifier);
     const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
     if (!menuKey && !shiftF10) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    // Opened by a key, the menu starts on its first item, as on other desktops: a
-    // screen reader then says the item instead of nothing.
-    QTimer::singleShot(0, this, [] {
-        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!popup || popup->activeAction())
-            return;
-        const QList<QAction *> actions = popup->actions();
-        const auto first = std::find_if(actions.cbegin(), actions.cend(),
-                                         [](const QAction *a) { return a->isEnabled() && a->isVisible() && !a->isSeparator(); });
-        if (first != actions.cend())
-            popup->setActiveAction(*first);
-    });
     const QPoint at = cursorRect().center();
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
     QCoreApplication::sendEvent(this, &menu);
     event->accept();
+}
+
+void TImageEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QLineEdit::contextMenuEvent(event);
+    if (event->reason() != QContextMenuEvent::Keyboard)
+        return;
+    auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!popup)
+        return;
+    // Shift+F10 carries Shift; the Menu key no modifier, and its release is still to come.
+    if (event->modifiers() & Qt::ShiftModifier)
+        QTimer::singleShot(0, popup, [popup] { ActivateFirstItem(popup); });
+    else
+        new MenuKeyRelease(popup);
 }
 
 // The images are painted rather than added as line-edit actions: several hundred

@@ -31,6 +31,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     // Shift+F10 and the Menu key open the context menu, at the caret, as a click would.
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void updateMargins();

@@ -1,6 +1,7 @@
 #include "gui/window/FormMain.h"
 
 #include "gui/window/Accessibility.h"
+#include "gui/window/AutoUpdateMenu.h"
 #include "gui/window/ControlTables.h"
 #include "gui/window/Widgets.h"
 #include "gui/window/FlashingLabel.h"
@@ -203,7 +204,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Shortcut && watched != m_amount) {
-            m_amount->setFocus(Qt::ShortcutFocusReason);
+            if (m_amount->hasFocus())
+                m_amount->selectAll();
+            else
+                m_amount->setFocus(Qt::ShortcutFocusReason);
             return true;
         }
         if (event->type() == QEvent::FocusIn && watched == m_amount && !m_passing) {
@@ -380,6 +384,7 @@ void buildMenu(TFormMain *form)
     auto *alarms = named(withShortcut(Pictures::bell(), QStringLiteral("  Alarmlar"), Qt::CTRL | Qt::Key_L),
                          QStringLiteral("Alarmlar1"));
     tools->addAction(alarms);
+    AddAutoUpdateMenu(*tools, *form);
     auto *about = named(bar->addMenu(QStringLiteral("Hakkında")), QStringLiteral("Hakknda1"));
     const Item items[] = {
         {"eMailGnder1", u"  eMail Gönder", &Pictures::envelope},

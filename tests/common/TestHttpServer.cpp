@@ -65,7 +65,7 @@ private:
         };
         auto header = [&](qsizetype length, bool withLength) {
             QByteArray h = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
-            h += "Content-Type: " + response.contentType + "\r\n";
+            h += "Content-Type: " + response.contentType + "\r\n" + response.headers;
             if (withLength)
                 h += "Content-Length: " + QByteArray::number(length) + "\r\n";
             h += close || !withLength ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";

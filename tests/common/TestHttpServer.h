@@ -38,6 +38,7 @@ struct TestHttpResponse
     QByteArray body;
     QByteArray contentType = "text/html";
     Mode mode = Mode::Normal;
+    QByteArray headers{}; // more header lines, each ending in "\r\n"
 };
 
 class TestHttpServer

@@ -1,5 +1,6 @@
 #include "sample-server/SampleHttpServer.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QLocale>
 #include <QTcpServer>
@@ -65,6 +66,7 @@ QByteArray ReasonPhrase(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
@@ -185,6 +187,7 @@ void SampleHttpServer::serve(QTcpSocket *socket)
 
         QByteArray connection;
         QByteArray contentLength;
+        QByteArray ifNoneMatch;
         bool chunked = false;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
@@ -198,6 +201,8 @@ void SampleHttpServer::serve(QTcpSocket *socket)
                 connection = value.toLower();
             else if (name == "content-length")
                 contentLength = value;
+            else if (name == "if-none-match")
+                ifNoneMatch = value;
             else if (name == "transfer-encoding")
                 chunked = true;
         }
@@ -242,6 +247,16 @@ void SampleHttpServer::serve(QTcpSocket *socket)
         const bool head = method == "HEAD";
         if (method == "GET" || head) {
             response = m_handler(request);
+            // A tag of the body, so that a client asking on condition sees 304s;
+            // the figures move every minute, and so does the tag.
+            if (response.status == 200) {
+                const QByteArray tag = '"' + QCryptographicHash::hash(response.body, QCryptographicHash::Sha1).toHex().left(16) + '"';
+                response.extraHeaders.append(qMakePair(QByteArray("ETag"), tag));
+                if (ifNoneMatch == tag) {
+                    response.status = 304;
+                    response.body.clear();
+                }
+            }
         } else {
             response.status = 405;
             response.body = "<html><body><h1>405 Method Not Allowed</h1></body></html>\n";

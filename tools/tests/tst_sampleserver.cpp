@@ -81,6 +81,7 @@ private slots:
     void feedsAsReadersWalkThem();
     void figuresMoveByTheMinute();
     void keepAliveAndPipelining();
+    void unchangedPageByItsTag();
     void malformedRequestsAreRefused_data();
     void malformedRequestsAreRefused();
 };
@@ -386,6 +387,34 @@ void TestSampleServer::keepAliveAndPipelining()
     QCOMPARE(completeAnswers(data).size(), 1);
     QVERIFY(data.startsWith("HTTP/1.1 200 OK"));
     QVERIFY(data.contains("Connection: close"));
+}
+
+// A page asked for again with the tag it came with: 304, no body; another tag gets the page.
+void TestSampleServer::unchangedPageByItsTag()
+{
+    SampleHttpServer server([](const SampleRequest &request) { return get(request.target); });
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    const auto ask = [&socket](const QByteArray &extra) {
+        socket.write("GET /fiyat HTTP/1.1\r\nHost: x\r\n" + extra + "\r\n");
+        QByteArray data;
+        for (QDeadlineTimer deadline(10000); completeAnswers(data).isEmpty() && !deadline.hasExpired();) {
+            QTest::qWait(10);
+            data += socket.readAll();
+        }
+        return data;
+    };
+    const QByteArray first = ask({});
+    static const QRegularExpression etag(QStringLiteral("\r\nETag: (\"[0-9a-f]{16}\")\r\n"));
+    const QString tag = etag.match(QString::fromLatin1(first)).captured(1);
+    QVERIFY2(!tag.isEmpty(), first.left(300).constData());
+    const QByteArray again = ask("If-None-Match: " + tag.toLatin1() + "\r\n");
+    QVERIFY2(again.startsWith("HTTP/1.1 304 Not Modified"), again.left(60).constData());
+    QVERIFY(again.contains("\r\nContent-Length: 0\r\n"));
+    QVERIFY(again.endsWith("\r\nETag: " + tag.toLatin1() + "\r\n\r\n"));
+    QVERIFY(ask("If-None-Match: \"0000000000000000\"\r\n").startsWith("HTTP/1.1 200 OK"));
 }
 
 void TestSampleServer::malformedRequestsAreRefused_data()

@@ -463,17 +463,23 @@ private slots:
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
         QStringList texts;
-        for (const QAction *action : menu->actions())
+        QString firstEnabled;
+        for (const QAction *action : menu->actions()) {
             texts.append(action->text());
+            if (firstEnabled.isEmpty() && action->isEnabled() && !action->isSeparator())
+                firstEnabled = action->text();
+        }
         QVERIFY2(texts.first().startsWith(QLatin1String("&Kopyala")), qPrintable(texts.join(u'|')));
-        // Opened by a key, it starts on an item, which a screen reader says (the
-        // first after Shift+F10; the Menu key's own release may move it on here).
+        // On X11 the Menu key's release reaches the open menu.
+        if (key == Qt::Key_Menu)
+            QTest::keyRelease(menu, Qt::Key_Menu);
+        // Opened by a key, it starts on its first item that can be chosen (Kopyala
+        // needs a selection), which a screen reader says.
         QTRY_VERIFY(menu->activeAction());
         const QString active = menu->activeAction()->text();
         menu->close();
         QTRY_VERIFY(!QApplication::activePopupWidget());
-        if (modifiers == Qt::ShiftModifier)
-            QVERIFY2(active.startsWith(QLatin1String("&Kopyala")), qPrintable(active));
+        QCOMPARE(active, firstEnabled);
         pages()->setCurrentIndex(0);
     }
 
