@@ -1,3 +1,4 @@
+#include "gui/alarm/AlarmWindow.h"
 #include "gui/compare/ComparisonWindow.h"
 #include "gui/history/HistoryWindowLoader.h"
 #include "gui/desktop/FirstPaint.h"
@@ -67,6 +68,7 @@ int main(int argc, char *argv[])
     AfterFirstPaint(formMain, supporters);
     InstallComparisonWindow(formMain);
     InstallHistoryWindow(formMain);
+    InstallAlarms(formMain);
     ExitWhenShown(formMain);
     formMain.show();
     const int status = QApplication::exec();

@@ -1,5 +1,6 @@
 #include "online/CoreOnlineServices.h"
 
+#include "core/notify/DesktopNotification.h"
 #include "core/history/History.h"
 #include "core/net/ThreadNetwork.h"
 
@@ -39,6 +40,7 @@ public:
     }
     std::optional<QList<History::FiredAlarm>> firedAlarms(int limit) override { return m_history.FiredAlarms(limit); }
     QString takeNotice() override { return m_history.takeNotice(); }
+    QString unusableReason() override { return m_history.status().reason; }
 
 private:
     History m_history;
@@ -151,4 +153,9 @@ void CoreOnlineServices::fetchPage(const QUrl &url, int timeoutMs, qint64 sizeLi
 std::unique_ptr<HistoryAccess> CoreOnlineServices::openHistory(const QString &path, int busyTimeoutMs)
 {
     return std::make_unique<CoreHistoryAccess>(path, busyTimeoutMs);
+}
+
+bool CoreOnlineServices::sendNotification(const QString &summary, const QString &body, int timeoutMs)
+{
+    return SendDesktopNotification(summary, body, timeoutMs);
 }

@@ -16,4 +16,5 @@ public:
     void fetchPage(const QUrl &url, int timeoutMs, qint64 sizeLimit, QObject *context,
                    std::function<void(const FetchedPage &)> done) override;
     std::unique_ptr<HistoryAccess> openHistory(const QString &path, int busyTimeoutMs) override;
+    bool sendNotification(const QString &summary, const QString &body, int timeoutMs) override;
 };

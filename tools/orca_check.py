@@ -91,6 +91,7 @@ AFTER_FILL = [
     (['F10'], r'Araçlar', 'F10 opens the menu'),
     (['Escape', 'Escape', 'alt+a'], r'Karşılaştırma\s+Ctrl\+K', 'Alt+A opens Araçlar; the item says its shortcut'),
     (['Down'], r'Geçmiş\s+Ctrl\+H', 'the next item says its shortcut'),
+    (['Down'], r'Alarmlar\s+Ctrl\+L', 'the alarms item says its shortcut'),
     # The calculator: the amount reached by its letter, the results said once.
     (['Escape', 'Escape', 'alt+m'], r'ŞekerBank miktar metin', 'Alt+M reaches the amount'),
     (['alt+m'], r'!Araçlar', 'Alt+M again opens no menu'),

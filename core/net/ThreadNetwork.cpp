@@ -30,12 +30,17 @@ QThreadStorage<QNetworkAccessManager *> &storage(NetworkUse use)
 
 } // namespace
 
+void UseSystemProxies(QNetworkAccessManager &manager)
+{
+    manager.setProxyFactory(new SystemProxies); // the manager owns it
+}
+
 QNetworkAccessManager &ThreadNetworkManager(NetworkUse use)
 {
     QThreadStorage<QNetworkAccessManager *> &managers = storage(use);
     if (!managers.hasLocalData()) {
         auto *manager = new QNetworkAccessManager;
-        manager->setProxyFactory(new SystemProxies); // the manager owns it
+        UseSystemProxies(*manager);
         if (use == NetworkUse::Pages) {
             // Redirects are not followed: a moved page is a failed download.
             manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);

@@ -14,6 +14,9 @@ enum class NetworkUse {
 };
 QNetworkAccessManager &ThreadNetworkManager(NetworkUse use);
 
+// A manager of the caller's own (the supporters window's) through the same proxies.
+void UseSystemProxies(QNetworkAccessManager &manager);
+
 
 // Reply bytes Qt's HTTP thread may hold ahead of the reader: the rest waits in
 // the socket, so a server that never ends its body fills no memory of ours.

@@ -48,6 +48,8 @@ public:
                                                              const QDateTime &now) = 0;
     virtual std::optional<QList<History::FiredAlarm>> firedAlarms(int limit) = 0;
     virtual QString takeNotice() = 0;
+    // Why the file cannot be used (Turkish); empty while it can.
+    virtual QString unusableReason() = 0;
 };
 
 // A page fetched for showing (the supporters page and its pictures).
@@ -90,6 +92,10 @@ public:
 
     // path: empty for History::DefaultPath().
     virtual std::unique_ptr<HistoryAccess> openHistory(const QString &path, int busyTimeoutMs) = 0;
+
+    // A desktop notification over the session bus (SendDesktopNotification):
+    // false when no service took it within timeoutMs.
+    virtual bool sendNotification(const QString &summary, const QString &body, int timeoutMs) = 0;
 };
 
 // The services: those linked into the program when it has them (tests, tools),

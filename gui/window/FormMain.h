@@ -62,6 +62,9 @@ public:
     SourceModels &models() const { return *m_models; }
     FuelModel &fuelModel() const { return *m_fuel; }
     Calculators &calculators() const { return *m_calculators; }
+    // The tray icon (shown while the window is sent to the tray) and the way back from it.
+    class QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    void restoreFromTray();
 
 signals:
     // FormCloseQuery has asked every run to stop and stopped the worker group.
@@ -78,8 +81,6 @@ private:
     WindowEnvironment m_environment;
     void buildSheetControls(int page, QWidget *sheet);
     void registerControls(const QObject &root);
-    // The tray icon stands in for the minimized window until it is activated.
-    void restoreFromTray();
     void bindModels();
     void runBusyChanged(int source, bool busy);
     class QSystemTrayIcon *m_trayIcon = nullptr;

@@ -144,6 +144,25 @@ QIcon chart()
     return QIcon(QPixmap::fromImage(image));
 }
 
+QIcon bell()
+{
+    // A bell: the alarms.
+    QImage image = Pictures::canvas(16);
+    QPainter p(&image);
+    Pictures::smooth(p);
+    p.setPen(QPen(QColor(0x8a, 0x5a, 0x00), 1));
+    p.setBrush(QColor(0xf0, 0xb4, 0x20));
+    QPainterPath body;
+    body.moveTo(2.5, 12.5);
+    body.cubicTo(4.5, 10.5, 3.5, 3, 8, 2.5);
+    body.cubicTo(12.5, 3, 11.5, 10.5, 13.5, 12.5);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.drawEllipse(QPointF(8, 13.8), 1.6, 1.4);
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
 } // namespace Pictures
 
 QImage Pictures::canvas(int side)

@@ -13,6 +13,7 @@ QIcon globe();
 QIcon information();  // blue disc with a white "i"
 QIcon comparison();   // three bars
 QIcon chart();        // a rising line over axes: the history window
+QIcon bell();         // the alarms
 
 // A transparent square to draw a picture on, and the painter settings of every drawn picture.
 QImage canvas(int side);

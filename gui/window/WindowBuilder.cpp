@@ -382,6 +382,9 @@ QMenu *buildMenu(TFormMain *form)
     auto *history = named(withShortcut(Pictures::chart(), QStringLiteral("  Geçmiş"), Qt::CTRL | Qt::Key_H),
                           QStringLiteral("Gecmis1"));
     tools->addAction(history);
+    auto *alarms = named(withShortcut(Pictures::bell(), QStringLiteral("  Alarmlar"), Qt::CTRL | Qt::Key_L),
+                         QStringLiteral("Alarmlar1"));
+    tools->addAction(alarms);
     AddAutoUpdateMenu(*tools, *form);
     auto *about = named(bar->addMenu(QStringLiteral("Hakkında")), QStringLiteral("Hakknda1"));
     const Item items[] = {
@@ -472,7 +475,11 @@ void TFormMain::buildControls()
 
     m_trayIcon = named(new QSystemTrayIcon(windowIcon(), this), QStringLiteral("bsTrayIcon1"));
     m_trayIcon->setToolTip(QStringLiteral("Tarvena"));
-    connect(m_trayIcon, &QSystemTrayIcon::activated, this, &TFormMain::restoreFromTray);
+    // A right click opens the icon's menu instead.
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::Context)
+            restoreFromTray();
+    });
 
     // A dialog-like frame: close, and minimize (which goes to the tray where there is one).
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

@@ -2,10 +2,12 @@
 // server with the `sample` preset), presses every update button, waits for the
 // updates and saves a picture of each tab, of the supporters window and of the
 // comparison window (the dollar) and of the history window (the central bank's
-// dollar after a month of past bulletins).
+// dollar after a month of past bulletins) and of the alarm window (its rules, and
+// the alarms the updates fired), all with a history file of its own.
 //   screenshots [--out DIR] [--timeout SECONDS]
 // Prints the folder, the time from the program's start to the window shown and
 // the time of one full update of the thirteen rate tabs on stdout.
+#include "gui/alarm/AlarmWindow.h"
 #include "gui/compare/ComparisonWindow.h"
 #include "gui/history/HistoryWindowLoader.h"
 #include "gui/window/Widgets.h"
@@ -14,6 +16,8 @@
 #include "gui/window/Program.h"
 #include "gui/desktop/WindowEnvironment.h"
 #include "gui/supporters/SupportersWindow.h"
+#include "core/history/History.h"
+#include "core/sources/Sources.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -28,6 +32,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QSet>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
 #include <functional>
@@ -205,6 +211,68 @@ void dropOffscreenLimits(QtMsgType type, const QMessageLogContext &context, cons
     previousHandler(type, context, message);
 }
 
+// Rules of the kinds a user sets, before the updates: the dollar under a level at
+// any source (the sample's figures fire it), the euro over one at the central bank,
+// the quarter gold's change, and one switched off.
+bool addAlarmRules(const QString &historyPath)
+{
+    const auto rule = [](int source, int row, Alarms::Side side, Alarms::Condition condition, double level,
+                         bool enabled = true) {
+        Alarms::Rule r;
+        r.source = source;
+        r.row = row;
+        r.side = side;
+        r.condition = condition;
+        r.level = level;
+        r.enabled = enabled;
+        return r;
+    };
+    History history(historyPath);
+    bool ok = true;
+    for (const Alarms::Rule &r :
+         {rule(Alarms::AnySource, 1, Alarms::Side::Sell, Alarms::Condition::Below, 1000),
+          rule(0, 0, Alarms::Side::Buy, Alarms::Condition::Above, 1000),
+          rule(Sources::Gold, 3, Alarms::Side::Sell, Alarms::Condition::ChangesBy, 2),
+          rule(Alarms::AnySource, 4, Alarms::Side::Sell, Alarms::Condition::Below, 1, false)})
+        ok = history.SaveAlarmRule(r).has_value() && ok;
+    if (!ok)
+        warn(QStringLiteral("the alarm rules could not be saved: ") + history.status().reason);
+    return ok;
+}
+
+// The alarm window opened from its menu item: its rules, then the alarms fired.
+bool alarmPictures(TFormMain &formMain, const QDir &folder, int number)
+{
+    if (auto *watch = formMain.findChild<AlarmWatch *>())
+        waitFor([watch] { return !watch->checking(); }, QDeadlineTimer(30'000));
+    QApplication::processEvents();
+    auto *action = formMain.findChild<QAction *>(QStringLiteral("Alarmlar1"));
+    if (action)
+        action->trigger();
+    auto *window = formMain.findChild<TAlarmWindow *>();
+    auto *tabs = window ? window->findChild<QTabWidget *>(QStringLiteral("AlarmSekmeleri1")) : nullptr;
+    if (!tabs) {
+        warn(QStringLiteral("no alarm window"));
+        return false;
+    }
+    QApplication::processEvents();
+    bool ok = save(window, folder, QStringLiteral("%1-alarmlar.png").arg(number, 2, 10, QLatin1Char('0')));
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    ok = save(window, folder, QStringLiteral("%1-calan-alarmlar.png").arg(number + 1, 2, 10, QLatin1Char('0'))) && ok;
+    // A rule's dialog as "Ekle…" opens it, filled in.
+    Alarms::Rule rule;
+    rule.row = 1;
+    rule.level = 50.25;
+    TAlarmRuleDialog dialog(rule, window);
+    dialog.show();
+    QApplication::processEvents();
+    ok = save(&dialog, folder, QStringLiteral("%1-alarm-ekle.png").arg(number + 2, 2, 10, QLatin1Char('0'))) && ok;
+    dialog.close();
+    window->close();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -246,6 +314,11 @@ int main(int argc, char *argv[])
     };
     environment.openUrl = [](const QUrl &url) { warn(QStringLiteral("would open ") + url.toString()); };
     environment.beep = [] {};
+    // The pictures' history and alarms are their own, not the user's.
+    QTemporaryDir historyFolder;
+    environment.historyPath = historyFolder.filePath(QStringLiteral("history.sqlite"));
+    if (!historyFolder.isValid() || !addAlarmRules(environment.historyPath))
+        return 1;
 
     Watcher watcher;
     TFormMain formMain(environment);
@@ -254,6 +327,12 @@ int main(int argc, char *argv[])
     InstallComparisonWindow(formMain);
     // This tool is not beside the module in the build folder.
     InstallHistoryWindow(formMain, {QStringLiteral(TARVENA_HISTORY_MODULE_FILE)});
+    // No desktop to show a notification offscreen: each firing is written out.
+    InstallAlarms(formMain, {[](const QString &, const QString &body) {
+                                 say(QStringLiteral("alarm: ") + body);
+                                 return true;
+                             },
+                             {}});
     formMain.installEventFilter(&watcher);
     formMain.show();
     if (!waitFor([&] { return watcher.painted; }, QDeadlineTimer(30'000))) {
@@ -375,6 +454,7 @@ int main(int argc, char *argv[])
     }
     ok = historyPicture(formMain, folder, QStringLiteral("%1-gecmis.png").arg(pages->count() + 3, 2, 10, QLatin1Char('0')))
          && ok;
+    ok = alarmPictures(formMain, folder, pages->count() + 4) && ok;
 
     formMain.close();
     return ok ? 0 : 1;

@@ -246,6 +246,7 @@ private slots:
         row(QStringLiteral("bsSkinMainMenu1"), "QMenuBar");
         row(QStringLiteral("Araclar1"), "QMenu", QStringLiteral("&Araçlar"));
         row(QStringLiteral("Gecmis1"), "QAction", QStringLiteral("  Geçmiş\tCtrl+H"));
+        row(QStringLiteral("Alarmlar1"), "QAction", QStringLiteral("  Alarmlar\tCtrl+L"));
         row(QStringLiteral("Hakknda1"), "QMenu", QStringLiteral("Hakkında"));
         row(QStringLiteral("eMailGnder1"), "QAction", QStringLiteral("  eMail Gönder"));
         row(QStringLiteral("WebSayfas1"), "QAction", QStringLiteral("  Web Sayfası"));
@@ -559,6 +560,11 @@ private slots:
         QCOMPARE(history->text(), QStringLiteral("  Geçmiş\tCtrl+H"));
         QCOMPARE(history->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
         QCOMPARE(history->icon().availableSizes().value(0), QSize(16, 16));
+        const QAction *alarms = tools->actions().value(2);
+        QVERIFY(alarms);
+        QCOMPARE(alarms->objectName(), QStringLiteral("Alarmlar1"));
+        QCOMPARE(alarms->text(), QStringLiteral("  Alarmlar\tCtrl+L"));
+        QCOMPARE(alarms->icon().availableSizes().value(0), QSize(16, 16));
     }
 
     void trayIcon()

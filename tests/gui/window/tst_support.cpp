@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -86,6 +87,8 @@ private slots:
     void pageFailure();
     void deadServer();
     void pageLinksAndResources();
+    void systemProxy_data();
+    void systemProxy();
 
 private:
     int pageRequests() const;
@@ -446,3 +449,44 @@ void TestSupport::pageLinksAndResources()
 
 QTEST_MAIN(TestSupport)
 #include "tst_support.moc"
+
+// The page goes through the system's proxy as the core's downloads do; a proxy
+// that refuses fails the page at once.
+void TestSupport::systemProxy_data()
+{
+    QTest::addColumn<bool>("refuse");
+    QTest::newRow("through the proxy") << false;
+    QTest::newRow("proxy refuses") << true;
+}
+
+void TestSupport::systemProxy()
+{
+    QFETCH(bool, refuse);
+    auto proxy = std::make_unique<TestHttpServer>();
+    proxy->setHandler([](const TestHttpRequest &) {
+        TestHttpResponse response;
+        response.body = utf8Page();
+        response.contentType = "text/html";
+        return response;
+    });
+    const QString proxyHost = proxy->hostPort();
+    if (refuse)
+        proxy.reset(); // nobody listens there any more
+    const auto useProxy = [](const QByteArray &value) {
+        for (const char *name : {"http_proxy", "HTTP_PROXY"})
+            qputenv(name, value);
+    };
+    useProxy("http://" + proxyHost.toUtf8());
+    const auto restore = qScopeGuard([&] { useProxy({}); });
+
+    // The page's time-out far beyond the wait: a refusal must end the fetch by itself.
+    TForm1 form1(environment(QStringLiteral("destek.tarvena.test"), 120000));
+    QSignalSpy finished(&form1, &TForm1::pageFinished);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().toBool(), !refuse);
+    if (refuse)
+        return;
+    QCOMPARE(browserOf(form1)->toPlainText().trimmed(), QStringLiteral("Ayşe Yılmaz — Çağrı Öztürk"));
+    QVERIFY(!proxy->requests().isEmpty());
+    QCOMPARE(proxy->requests().first().target, QByteArray("http://destek.tarvena.test/destekleyenler.html"));
+}
