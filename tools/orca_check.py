@@ -96,6 +96,17 @@ AFTER_FILL = [
     (['Escape', 'Escape', 'alt+m'], r'ŞekerBank miktar metin', 'Alt+M reaches the amount'),
     (['alt+m'], r'!Araçlar', 'Alt+M again opens no menu'),
     (['type:250', 'Return'], r'bildirim \d+ sonuç hesaplandı: 250 lira; ', 'the results announced after Enter'),
+    # The alarm window: a rule added from the keyboard, the list read.
+    (['ctrl+l'], r'Alarmlar\. \| Kurallar sayfa sekme', 'Ctrl+L opens Alarmlar'),
+    (['Tab'], r'!katmanlı bölme', 'no layered pane said on entering a page'),
+    (['alt+e'], r'Alarm ekle iletişim kutusu\. \| Kaynak: çoklu kutu\. \| Herhangi bir kaynak',
+     'Alt+E: the rule dialog, its source said'),
+    (['Tab', 'Tab', 'Tab', 'Tab'], r'Düzey \(TL\): metin', 'the level box named at its first entry'),
+    (['type:51', 'Return'], r'Alarm kuruldu: ABD Doları satış, herhangi bir kaynak: 51 altına iner',
+     'the new rule announced'),
+    (['Escape', 'ctrl+l'], r'!Alarm kuruldu', 'reopened: the last announcement not said again'),
+    (['shift+Tab', 'Tab'], r'1 ögeli liste\. \| ABD Doları satış, herhangi bir kaynak: 51 altına iner',
+     'the list says its current rule'),
 ]
 
 

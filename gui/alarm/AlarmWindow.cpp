@@ -3,6 +3,7 @@
 #include "gui/alarm/TrayFigure.h"
 #include "gui/online/OnlineServices.h"
 #include "gui/access/ComboValue.h"
+#include "gui/access/FocusFirst.h"
 #include "gui/window/Accessibility.h"
 #include "gui/window/FormMain.h"
 #include "gui/model/SourceModel.h"
@@ -10,6 +11,7 @@
 #include "core/sources/Sources.h"
 #include "core/store/RateStore.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +24,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -45,6 +48,21 @@ QLabel *label(const QString &text, const QString &objectName, QWidget *buddy, QW
     l->setObjectName(objectName);
     l->setBuddy(buddy);
     return l;
+}
+
+// A list's description is its current line: Orca says a focused list's name and
+// size but not its current line, and a list of one line gives no arrow to move.
+void DescribeCurrentLine(QListWidget *list, const QString &help)
+{
+    const auto follow = [list, help] {
+        const QListWidgetItem *item = list->currentItem();
+        QString line = item ? item->text() : QString();
+        while (line.endsWith(u'.'))
+            line.chop(1);
+        list->setAccessibleDescription(line.isEmpty() ? help : line + QStringLiteral(". ") + help);
+    };
+    QObject::connect(list, &QListWidget::currentRowChanged, list, follow);
+    follow();
 }
 
 QString itemName(int source, int row)
@@ -116,6 +134,10 @@ TAlarmRuleDialog::TAlarmRuleDialog(const Alarms::Rule &rule, QWidget *parent)
     m_level = new QLineEdit(this);
     m_level->setObjectName(QStringLiteral("AlarmDuzey1"));
     m_level->setPlaceholderText(QStringLiteral("örn. 50,25"));
+    // The label in front says lira or percent.
+    m_level->setAccessibleName(QStringLiteral("Düzey"));
+    m_level->setAccessibleDescription(QStringLiteral("Lira ya da yüzde, koşula göre; ondalık için virgül"));
+    TellFocusBeforeSelection(m_level);
     if (rule.level > 0)
         m_level->setText(QLocale(QLocale::Turkish, QLocale::Turkey).toString(rule.level, 'g', 15).remove(u'.'));
 
@@ -169,9 +191,6 @@ void TAlarmRuleDialog::conditionChanged()
 {
     const bool percent = m_condition->currentData().toInt() == int(Alarms::Condition::ChangesBy);
     m_levelLabel->setText(percent ? QStringLiteral("Yü&zde:") : QStringLiteral("Dü&zey (TL):"));
-    m_level->setAccessibleName(percent ? QStringLiteral("Yüzde") : QStringLiteral("Düzey, lira"));
-    m_level->setAccessibleDescription(percent ? QStringLiteral("Kaç yüzde değişince çalsın; ondalık için virgül")
-                                              : QStringLiteral("Kurun geçeceği düzey; ondalık için virgül"));
 }
 
 std::optional<double> TAlarmRuleDialog::ReadLevel(const QString &text, Alarms::Condition condition, QString *error)
@@ -240,8 +259,8 @@ TAlarmWindow::TAlarmWindow(TFormMain &form)
     auto *rulesPage = new QWidget(m_tabs);
     rulesPage->setObjectName(QStringLiteral("KurallarSayfasi1"));
     m_list = new QListWidget(rulesPage);
-    name(m_list, QStringLiteral("AlarmListesi1"), QStringLiteral("Alarm kuralları"),
-         QStringLiteral("Her kural bir kez çalar; koşul yeniden bozulunca tekrar kurulur"));
+    name(m_list, QStringLiteral("AlarmListesi1"), QStringLiteral("Alarm kuralları"));
+    DescribeCurrentLine(m_list, QStringLiteral("Her kural bir kez çalar; koşul yeniden bozulunca tekrar kurulur"));
     m_add = new QPushButton(QStringLiteral("&Ekle…"), rulesPage);
     name(m_add, QStringLiteral("AlarmEkle1"), QStringLiteral("Alarm ekle"));
     m_edit = new QPushButton(QStringLiteral("&Düzenle…"), rulesPage);
@@ -260,8 +279,13 @@ TAlarmWindow::TAlarmWindow(TFormMain &form)
     m_tabs->addTab(rulesPage, QStringLiteral("&Kurallar"));
 
     m_fired = new QListWidget(m_tabs);
-    name(m_fired, QStringLiteral("CalanAlarmlar1"), QStringLiteral("Çalan alarmlar"), QStringLiteral("En yenisi üstte"));
+    name(m_fired, QStringLiteral("CalanAlarmlar1"), QStringLiteral("Çalan alarmlar"));
+    DescribeCurrentLine(m_fired, QStringLiteral("En yenisi üstte"));
     m_tabs->addTab(m_fired, QStringLiteral("Ça&lan alarmlar"));
+    // The pages' stack is unnamed filler a screen reader passes over, not
+    // "layered pane" at every entry into a page.
+    if (auto *stack = m_tabs->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        SetAccessibleRole(stack, QAccessible::Client);
 
     // The tray icon's item.
     m_traySource = new QComboBox(this);
@@ -278,6 +302,8 @@ TAlarmWindow::TAlarmWindow(TFormMain &form)
     auto *trayRow = new QHBoxLayout;
     trayRow->addWidget(label(QStringLiteral("&Tepsi simgesinde:"), QStringLiteral("TepsiEtiketi1"), m_traySource, this));
     trayRow->addWidget(m_traySource, 1);
+    // On Linux a combo box is named by its label, else by its value alone.
+    trayRow->addWidget(label(QStringLiteral("Kalem:"), QStringLiteral("TepsiKalemEtiketi1"), m_trayItem, this));
     trayRow->addWidget(m_trayItem, 1);
 
     m_status = new QLabel(this);
@@ -339,6 +365,8 @@ void TAlarmWindow::refresh()
         if (m_list->currentRow() < 0 && m_list->count() > 0)
             m_list->setCurrentRow(0);
     }
+    // The filling was quiet; the current line's description follows it now.
+    emit m_list->currentRowChanged(m_list->currentRow());
     m_fired->clear();
     if (const auto fired = AlarmAccess::Fired(historyPath, &error)) {
         for (const AlarmAccess::FiredLine &line : *fired)
@@ -346,6 +374,7 @@ void TAlarmWindow::refresh()
     }
     if (m_fired->count() == 0)
         m_fired->addItem(QStringLiteral("Henüz çalan alarm yok."));
+    m_fired->setCurrentRow(0);
     if (m_rules.isEmpty() && error.isEmpty())
         m_status->setText(QStringLiteral("Alarm yok. Eklemek için Ekle düğmesi (Alt+E)."));
     else

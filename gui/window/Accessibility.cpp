@@ -448,6 +448,31 @@ protected:
 
 } // namespace
 
+namespace {
+
+class HideWithWindow final : public QObject
+{
+public:
+    explicit HideWithWindow(QWidget *note)
+        : QObject(note)
+        , m_note(note)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            m_note->hide();
+        return false;
+    }
+
+private:
+    QWidget *m_note;
+};
+
+} // namespace
+
 void Announce(QWidget *window, const QString &text)
 {
     const QString name = QStringLiteral("duyuru");
@@ -466,6 +491,8 @@ void Announce(QWidget *window, const QString &text)
         label->setPalette(clear);
         SetAccessibleRole(note, QAccessible::Notification);
         new TAlertOnShow(note);
+        // Put away with its window: shown again with it, it would be said again.
+        window->installEventFilter(new HideWithWindow(note));
     }
     note->findChild<QLabel *>()->setText(text);
     note->setAccessibleName(text);

@@ -7,6 +7,7 @@
 #include "gui/window/FlashingLabel.h"
 #include "gui/window/ImageList.h"
 #include "gui/window/Pictures.h"
+#include "gui/access/FocusFirst.h"
 #include "core/fuel/Cities.h"
 #include "core/sources/Sources.h"
 
@@ -186,9 +187,7 @@ protected:
 };
 
 // The amount panel's letter (Alt+M) always leads to the amount, not to the button
-// last used in the panel as a group box's letter would; and the amount's text is
-// selected after its focus is told, so that a screen reader says the box's name
-// first, not "1 selected" before it.
+// last used in the panel as a group box's letter would.
 class AmountEntry final : public QObject
 {
 public:
@@ -197,39 +196,23 @@ public:
         , m_amount(amount)
     {
         panel->installEventFilter(this);
-        amount->installEventFilter(this);
+        TellFocusBeforeSelection(amount);
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Shortcut && watched != m_amount) {
-            if (m_amount->hasFocus())
-                m_amount->selectAll();
-            else
-                m_amount->setFocus(Qt::ShortcutFocusReason);
-            return true;
-        }
-        if (event->type() == QEvent::FocusIn && watched == m_amount && !m_passing) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
-                return false;
-            m_passing = true;
-            QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
-            QCoreApplication::sendEvent(m_amount, &plain);
-            m_passing = false;
-            QTimer::singleShot(0, m_amount, [amount = m_amount] {
-                if (amount->hasFocus() && !amount->hasSelectedText())
-                    amount->selectAll();
-            });
-            return true;
-        }
-        return false;
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        if (m_amount->hasFocus())
+            m_amount->selectAll();
+        else
+            m_amount->setFocus(Qt::ShortcutFocusReason);
+        return true;
     }
 
 private:
     QLineEdit *m_amount;
-    bool m_passing = false;
 };
 
 void buildCurrencyTab(QWidget *sheet, const CurrencyTabControls &tab, bool withDate)
