@@ -246,8 +246,10 @@ private slots:
         QCOMPARE(r.unreadable, 0);
 
         const UpdateResult friday = run(Tcmb, QDate(2026, 12, 4));
+        // The whole day: a past bulletin is stamped with the time it was fetched,
+        // which may be any second of it.
         const auto series = history.Series(Tcmb, Sek, QDateTime(QDate(2026, 12, 4), QTime(0, 0)),
-                                           QDateTime(QDate(2026, 12, 4), QTime(23, 59)));
+                                           QDateTime(QDate(2026, 12, 4), QTime(23, 59, 59, 999)));
         QCOMPARE(series->size(), 1);
         QCOMPARE(series->at(0).buy, friday.rows[Sek].buy);
         QCOMPARE(series->at(0).sell, friday.rows[Sek].sell);
