@@ -210,8 +210,10 @@ PageFigures readBulletinXml(const QByteArray &xml, QDate expectedDate)
 // in kuruş, a misplaced point) rather than a market's move.
 constexpr long double PlausibleFactor = 1000;
 
-// The source's stamp as the store has it, to tell whether anyone wrote since.
-QString storeStampOf(const RateStore &store, const Sources::Source &source)
+// The source's stamp as the store has it, to tell whether anyone wrote since
+// (a RateStore before the run, its edit as the run writes).
+template <typename Store>
+QString storeStampOf(const Store &store, const Sources::Source &source)
 {
     const QString section = source.stampSectionName();
     return store.ReadString(section, u"Tarih") + u' ' + store.ReadString(section, u"Saat");
@@ -416,7 +418,7 @@ UpdateResult RunUpdate(int sourceIndex, const RunContext &context)
                 edit.WriteDate(stampSection, u"Tarih", result.stampDate);
                 edit.WriteTime(stampSection, u"Saat", result.stampTime);
             }
-            result.known.storeStamp = edit.ReadString(stampSection, u"Tarih") + u' ' + edit.ReadString(stampSection, u"Saat");
+            result.known.storeStamp = storeStampOf(edit, source);
         });
     } catch (const Implausible &e) {
         for (RowFigures &row : result.rows)

@@ -8,6 +8,7 @@
 #include "gui/window/FormMain.h"
 #include "gui/model/SourceModel.h"
 #include "core/compare/Comparison.h"
+#include "core/csv/PeopleCsv.h"
 #include "core/sources/Sources.h"
 #include "core/store/RateStore.h"
 
@@ -370,7 +371,7 @@ void TAlarmWindow::refresh()
     m_fired->clear();
     if (const auto fired = AlarmAccess::Fired(historyPath, &error)) {
         for (const AlarmAccess::FiredLine &line : *fired)
-            m_fired->addItem(line.at.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QStringLiteral(" — ") + line.text);
+            m_fired->addItem(PeopleCsv::Stamp(line.at) + QStringLiteral(" — ") + line.text);
     }
     if (m_fired->count() == 0)
         m_fired->addItem(QStringLiteral("Henüz çalan alarm yok."));

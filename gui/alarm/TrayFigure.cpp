@@ -1,18 +1,14 @@
 #include "gui/alarm/TrayFigure.h"
 
+#include "gui/desktop/UserSettings.h"
 #include "core/compare/Comparison.h"
+#include "core/csv/PeopleCsv.h"
 #include "core/sources/Sources.h"
 #include "core/store/RateStore.h"
 #include "core/util/NumberSyntax.h"
 
-#include <QSettings>
 
 namespace {
-
-QSettings settings()
-{
-    return QSettings(QStringLiteral("Tarvena"), QStringLiteral("Tarvena"));
-}
 
 bool sound(TrayPick pick)
 {
@@ -23,16 +19,14 @@ bool sound(TrayPick pick)
 QString shown(const QString &stored)
 {
     const std::optional<double> value = ParseNumber(stored, u'.');
-    if (!value || *value <= 0)
-        return {};
-    return stored.trimmed().replace(u'.', u',');
+    return value && *value > 0 ? PeopleCsv::Figure(stored) : QString();
 }
 
 } // namespace
 
 TrayPick LoadTrayPick()
 {
-    QSettings s = settings();
+    QSettings s = UserSettings();
     TrayPick pick{s.value(QStringLiteral("Tepsi/kaynak"), 0).toInt(), s.value(QStringLiteral("Tepsi/kalem"), 1).toInt()};
     return sound(pick) ? pick : TrayPick{};
 }
@@ -41,7 +35,7 @@ void SaveTrayPick(TrayPick pick)
 {
     if (!sound(pick))
         return;
-    QSettings s = settings();
+    QSettings s = UserSettings();
     s.setValue(QStringLiteral("Tepsi/kaynak"), pick.source);
     s.setValue(QStringLiteral("Tepsi/kalem"), pick.row);
 }

@@ -1,6 +1,7 @@
 #include "gui/update/AutoUpdate.h"
 
-#include <QSettings>
+#include "gui/desktop/UserSettings.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -38,12 +39,6 @@ private:
 bool isInterval(int minutes)
 {
     return std::ranges::find(AutoUpdate::Intervals, minutes) != AutoUpdate::Intervals.end();
-}
-
-// The program's own settings file, whatever the application's names are.
-QSettings settings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarvena"), QStringLiteral("Tarvena"));
 }
 
 const QString MinutesKey = QStringLiteral("OtomatikGuncelle/Dakika");
@@ -114,13 +109,13 @@ void AutoUpdate::next()
 int AutoUpdate::SavedMinutes()
 {
     bool ok = false;
-    const int minutes = settings().value(MinutesKey).toInt(&ok);
+    const int minutes = UserSettings().value(MinutesKey).toInt(&ok);
     return ok && isInterval(minutes) ? minutes : 0;
 }
 
 void AutoUpdate::SaveMinutes(int minutes)
 {
-    QSettings s = settings();
+    QSettings s = UserSettings();
     s.setValue(MinutesKey, isInterval(minutes) ? minutes : 0);
     s.sync();
 }
